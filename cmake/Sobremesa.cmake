@@ -25,11 +25,10 @@ set_property(CACHE SOBREMESA_SANITIZE PROPERTY STRINGS "" address thread)
 add_library(sobremesa_options INTERFACE)
 target_compile_options(sobremesa_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused
-  -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports false positives of these two inside the standard library at -O2/-O3.
   target_compile_options(sobremesa_options INTERFACE -Wno-dangling-reference -Wno-array-bounds -Wno-stringop-overflow)
-  target_compile_options(sobremesa_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-unknown-warning-option>)
 endif()
 if(SOBREMESA_WERROR)
   target_compile_options(sobremesa_options INTERFACE -Werror)
@@ -64,9 +63,13 @@ function(sobremesa_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  set(_properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    list(APPEND _properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES ${_properties}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
 endfunction()
 
