@@ -48,6 +48,9 @@ std::string NormalizeSceneText(std::string_view text) {
 
 std::string RestoreLineBreaks(std::string_view value) {
     std::string result(value);
+    if (value.find("*_*") == std::string_view::npos) {
+        return result;
+    }
     for (std::string_view marker : VALUE_LINE_BREAKS) {
         result = ReplaceAll(result, marker, "\n");
     }
@@ -82,15 +85,19 @@ TranslationTable::TableMap Register(std::array<LanguageTable, COLUMN_COUNT>&& ta
     return byName;
 }
 
-}  // namespace
-
-std::string NormalizeLenguage(std::string_view localLanguage) {
+// NormalizeLenguage without a copy: the view is one of SUPPORTED_LANGUAGES.
+std::string_view SupportedName(std::string_view localLanguage) {
     if (localLanguage == "Chinese") {
         localLanguage = "ChineseSimplified";
     }
-    const bool supported = std::find(SUPPORTED_LANGUAGES.begin(), SUPPORTED_LANGUAGES.end(),
-                                     localLanguage) != SUPPORTED_LANGUAGES.end();
-    return std::string(supported ? localLanguage : DEFAULT_LANGUAGE);
+    const auto found = std::find(SUPPORTED_LANGUAGES.begin(), SUPPORTED_LANGUAGES.end(), localLanguage);
+    return found != SUPPORTED_LANGUAGES.end() ? *found : DEFAULT_LANGUAGE;
+}
+
+}  // namespace
+
+std::string NormalizeLenguage(std::string_view localLanguage) {
+    return std::string(SupportedName(localLanguage));
 }
 
 TranslationTable TranslationTable::Parse(std::string_view csv) {
@@ -140,8 +147,16 @@ std::optional<std::string> TranslationTable::Localize(std::optional<std::string_
     if (!text.has_value() || !mReady) {
         return std::nullopt;
     }
-    const LanguageTable* table = FindTable(NormalizeLenguage(currentLanguage));
+    const LanguageTable* table = FindTable(SupportedName(currentLanguage));
     if (table == nullptr) {
+        return std::string(*text);
+    }
+    if (text->find_first_of("\r\n") == std::string_view::npos) {
+        // Nothing to normalise and a single candidate: the text itself.
+        const auto found = table->find(*text);
+        if (found != table->end()) {
+            return RestoreLineBreaks(found->second);
+        }
         return std::string(*text);
     }
     const std::string normalized = NormalizeSceneText(*text);
