@@ -91,7 +91,8 @@ TEST(MalformedTranslationFile, InvalidUtf8IsKeptByteForByte) {
     };
     for (std::string_view bytes : invalid) {
         SCOPED_TRACE(testing::PrintToString(bytes));
-        const std::string key = "k" + std::string(bytes);
+        std::string key = "k";
+        key += bytes;
         const std::string value = std::string(bytes) + "v";
         const TranslationTable table = TranslationTable::Parse(Rows({Row({key, value, value}), Row({"ok", "fine"})}));
         ExpectWellFormed(table);
