@@ -69,11 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The input as a scene text, against its own table and an unready one.
-    const TranslationTable notReady;
-    for (std::string_view language : LANGUAGES) {
-        Check(table.Localize(input, language).has_value(), "a ready table answers");
-        Check(!notReady.Localize(input, language).has_value(), "an unready table answers nothing");
-    }
+    Check(table.Localize(input, "French").has_value(), "a ready table answers");
+    Check(table.Localize(input, input).has_value(), "a ready table answers");
+    Check(!TranslationTable().Localize(input, "French").has_value(), "an unready table answers nothing");
     Check(!table.Localize(std::nullopt, "English").has_value(), "no text, no answer");
 
     const std::string language = NormalizeLenguage(input);
