@@ -52,7 +52,10 @@ class Connect4Match;
 // that frame's duration. While the search runs, the highlighted column
 // wanders every 2 seconds (left with probability 0.4, right 0.4, stays 0.2,
 // wrapping round); the routine ends as soon as a result is waiting, which
-// then stays in the match's AIPos for the caller.
+// then stays in the match's AIPos for the caller. It also ends if the search
+// finds no column at all, so that it cannot wait for ever. The match and the
+// presenter must outlive the routine; after the match is restarted the
+// routine no longer sees a result and should be dropped by its owner.
 class DoTurnoRoutine {
 public:
     DoTurnoRoutine(Connect4Match& match, IConnect4Presenter& presenter, std::int32_t startPos, std::int32_t columns);
