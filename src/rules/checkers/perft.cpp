@@ -1,7 +1,15 @@
 #include "rules/checkers/perft.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string>
+
 #include "rules/checkers/bit_board.hpp"
 #include "rules/checkers/capture_walk.hpp"
+#include "rules/checkers/notation.hpp"
 
 namespace checkers {
 
@@ -88,6 +96,115 @@ std::vector<std::pair<CompleteMove, uint64_t>> PerftDivide(const Position& posit
     return result;
 }
 
-int PerftCommand(std::span<const std::string_view>, std::ostream&, std::ostream&) { return 0; }
+namespace {
+
+constexpr std::string_view USAGE =
+    "usage: perft [--fen POSITION] [--divide] DEPTH\n"
+    "  Counts the sequences of complete moves of DEPTH moves (1 to 20) from the\n"
+    "  position (default: the opening, White = player 1 to move) and prints, for\n"
+    "  every depth from 1 to DEPTH, 'perft <depth> <count> <seconds> <nodes per second>'.\n"
+    "  --fen POSITION  start from POSITION, e.g. \"W:W31-50:B1-20\" (kings as K46)\n"
+    "  --divide        then print the count under each first move: '<move> <count>'\n"
+    "  --help          print this text\n";
+
+int UsageError(std::ostream& err, const std::string& message) {
+    err << "perft: " << message << "\n" << USAGE;
+    return 2;
+}
+
+bool ParseDepth(std::string_view text, int& depth) {
+    if (text.empty() || text.size() > 3) {
+        return false;
+    }
+    int value = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') {
+            return false;
+        }
+        value = value * 10 + (ch - '0');
+    }
+    if (value < 1 || value > PERFT_MAX_DEPTH) {
+        return false;
+    }
+    depth = value;
+    return true;
+}
+
+}  // namespace
+
+int PerftCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string_view> fen;
+    std::optional<std::string_view> depthText;
+    bool divide = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            out << USAGE;
+            return 0;
+        }
+        if (arg == "--divide") {
+            divide = true;
+        } else if (arg == "--fen" || arg.starts_with("--fen=")) {
+            if (fen) {
+                return UsageError(err, "--fen is given more than once");
+            }
+            if (arg == "--fen") {
+                if (i + 1 >= args.size()) {
+                    return UsageError(err, "--fen needs a position, e.g. --fen \"W:W31-50:B1-20\"");
+                }
+                fen = args[++i];
+            } else {
+                fen = arg.substr(6);
+            }
+        } else if (arg.starts_with("-") && !(arg.size() > 1 && arg[1] >= '0' && arg[1] <= '9')) {
+            return UsageError(err, "unknown option '" + std::string(arg) + "'");
+        } else {
+            if (depthText) {
+                return UsageError(err, "only one depth may be given (got '" + std::string(*depthText) + "' and '" +
+                                           std::string(arg) + "')");
+            }
+            depthText = arg;
+        }
+    }
+    if (!depthText) {
+        return UsageError(err, "the depth is missing");
+    }
+    int depth = 0;
+    if (!ParseDepth(*depthText, depth)) {
+        return UsageError(err, "the depth must be a whole number from 1 to " + std::to_string(PERFT_MAX_DEPTH) +
+                                   ", not '" + std::string(*depthText) + "'");
+    }
+    Position position = OpeningPosition();
+    if (fen) {
+        const ReadResult<Position> read = ReadPosition(*fen);
+        if (!read) {
+            err << "perft: " << read.error() << "\n";
+            return 2;
+        }
+        position = read.value();
+    }
+    for (int d = 1; d <= depth; ++d) {
+        const auto start = std::chrono::steady_clock::now();
+        const uint64_t count = Perft(position, d);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double rate = static_cast<double>(count) / std::max(seconds, 1e-9);
+        char line[128];
+        std::snprintf(line, sizeof line, "perft %d %llu %.4f %.0f\n", d, static_cast<unsigned long long>(count),
+                      seconds, rate);
+        out << line;
+    }
+    if (divide) {
+        const CompleteMoveList legal = GetCompleteMoves(position.turno, position.tabletop);
+        for (const auto& [move, count] : PerftDivide(position, depth)) {
+            out << WriteMove(move, legal) << ' ' << count << '\n';
+        }
+    }
+    out.flush();
+    if (!out) {
+        err << "perft: could not write the results\n";
+        return 1;
+    }
+    return 0;
+}
 
 }  // namespace checkers
