@@ -12,6 +12,8 @@
 namespace checkers {
 namespace {
 
+using support::operator<<;
+
 using support::BoardWith;
 using support::Placed;
 using support::King;

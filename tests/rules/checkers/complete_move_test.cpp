@@ -21,6 +21,8 @@
 namespace checkers {
 namespace {
 
+using support::operator<<;
+
 using support::BoardWith;
 using support::King;
 using support::Man;
@@ -259,6 +261,11 @@ TEST(CompleteMoves, IsLegalAcceptsExactlyTheListedMoves) {
 // by playing from the opening.
 std::vector<Position> SamplePositions() {
     std::vector<Position> positions;
+    // Rings round a diamond, by a man and by a king, and a man crowned on the way.
+    positions.push_back(Position{BoardWith({Man(66, 1), Man(55, 2), Man(53, 2), Man(51, 2), Man(31, 2), Man(33, 2)}), 1});
+    positions.push_back(
+        Position{BoardWith({King(66, 1), Man(55, 2), Man(53, 2), Man(51, 2), Man(31, 2), Man(33, 2)}), 1});
+    positions.push_back(Position{BoardWith({Man(71, 1), Man(82, 2), Man(84, 2)}), 1});
     std::mt19937 rng(4242);
     for (int round = 0; round < 300; ++round) {
         positions.push_back(support::RandomPosition(rng, 6 + static_cast<int>(rng() % 26), static_cast<int>(rng() % 7),

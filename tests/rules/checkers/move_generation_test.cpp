@@ -16,6 +16,8 @@
 namespace checkers {
 namespace {
 
+using support::operator<<;
+
 using support::BoardWith;
 using support::Placed;
 using support::King;
@@ -148,6 +150,10 @@ struct DirectionCase {
     int32_t expected;
     Squares moves;
 };
+
+std::ostream& operator<<(std::ostream& os, const DirectionCase& c) {
+    return os << "after a jump in direction (" << c.dirx << ", " << c.diry << ")";
+}
 
 class ExcludedDirection : public ::testing::TestWithParam<DirectionCase> {};
 

@@ -13,6 +13,8 @@
 namespace checkers {
 namespace {
 
+using support::operator<<;
+
 using support::BoardWith;
 using support::King;
 using support::Man;
@@ -25,6 +27,10 @@ struct NumberCase {
     int32_t square;
     int number;
 };
+
+std::ostream& operator<<(std::ostream& os, const NumberCase& c) {
+    return os << "square " << c.square << " as number " << c.number;
+}
 
 class Numbering : public ::testing::TestWithParam<NumberCase> {};
 

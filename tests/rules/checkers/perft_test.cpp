@@ -18,6 +18,8 @@
 namespace checkers {
 namespace {
 
+using support::operator<<;
+
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -65,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                   7},
         PerftCase{"KingEndgame", "W:WK46,K28,33,K10:BK5,K19,12,7,K44", 5},
         PerftCase{"KingsOnly", "B:WK1,K50:BK23,K25,K41", 4},
-        PerftCase{"ManRingBackOntoItsFirstLandingSquare", "W:W19:B23,24,27,32,33", 6},
-        PerftCase{"KingRing", "W:WK19:B23,24,27,32,33,5", 5},
+        PerftCase{"ManRingBackOntoItsFirstLandingSquare", "W:W19:B21,22,23,31,32", 6},
+        PerftCase{"KingRing", "W:WK19:B21,22,23,31,32", 5},
+        PerftCase{"KingRingWithMoreAround", "W:WK19,47:B21,22,23,31,32,5,12", 5},
         PerftCase{"CrowningInTheMiddleOfACapture", "W:W11,40:B7,8,18,34", 6},
         PerftCase{"SideWithoutMoves", "W:W1:B46", 3},
         PerftCase{"EmptyBoard", "W:W:B", 2}),

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,6 +44,16 @@ struct CaseName {
         return param.param.name;
     }
 };
+
+// Prints a case of a parameterised test by its name (test files bring this in
+// with a using-declaration next to their case structs).
+template <typename Case>
+    requires requires(const Case& c) {
+        { c.name } -> std::convertible_to<const char*>;
+    }
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+    return os << c.name;
+}
 
 inline std::vector<int32_t> ToVector(const SquareList& list) { return list.to_vector(); }
 
