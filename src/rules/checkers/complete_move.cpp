@@ -46,6 +46,9 @@ SquareList StepMoves(const Cell& selected, int32_t pos, SquareList& eateds, cons
 
 CompleteMoveList GetCompleteMoves(int32_t player, const Tabletop& tabletop) {
     CompleteMoveList out;
+    if (player != 1 && player != 2) {
+        return out;
+    }
     detail::ForEachMovablePiece(
         player, tabletop, [&](int32_t p, const Cell& selected, int32_t eatensCount, const SquareList& first) {
             SquareList eateds;

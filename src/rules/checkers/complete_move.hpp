@@ -49,7 +49,8 @@ SquareList StepMoves(const Cell& selected, int32_t pos, SquareList& eateds, cons
 
 // Every complete move of `player` on the grid: pieces in the order of
 // GetFichasToMove, first steps in the order of Moves, further steps in the
-// order of StepMoves. Empty when the player cannot move.
+// order of StepMoves. Empty when the player cannot move, and for a player code
+// other than 1 or 2.
 CompleteMoveList GetCompleteMoves(int32_t player, const Tabletop& tabletop);
 
 // The complete move that the turn controller plays for a computer player's

@@ -15,6 +15,9 @@ namespace checkers {
 
 uint64_t CountCompleteMoves(int32_t player, const Tabletop& tabletop) {
     uint64_t count = 0;
+    if (player != 1 && player != 2) {
+        return count;
+    }
     detail::ForEachMovablePiece(
         player, tabletop, [&](int32_t p, const Cell& selected, int32_t eatensCount, const SquareList& first) {
             if (eatensCount <= 0) {
@@ -87,6 +90,9 @@ uint64_t Perft(const Position& position, int depth) {
 
 std::vector<std::pair<CompleteMove, uint64_t>> PerftDivide(const Position& position, int depth) {
     std::vector<std::pair<CompleteMove, uint64_t>> result;
+    if (depth < 1) {
+        return result;
+    }
     for (const CompleteMove& move : GetCompleteMoves(position.turno, position.tabletop)) {
         Position next = position;
         ApplyMove(next.tabletop, move);

@@ -18,8 +18,8 @@ uint64_t CountCompleteMoves(int32_t player, const Tabletop& tabletop);
 
 // The number of sequences of `depth` complete moves from the position, the
 // sides alternating. A side that cannot move ends a sequence early (it is not
-// counted). Depth 0 counts the empty sequence: 1. Runs on the compact form of
-// bit_board.hpp.
+// counted). Depth 0 counts the empty sequence: 1. A player code other than 1
+// or 2 to move has no move. Runs on the compact form of bit_board.hpp.
 uint64_t Perft(const Position& position, int depth);
 
 // The same count, made with GetCompleteMoves and ApplyMove on grids at every
@@ -27,7 +27,8 @@ uint64_t Perft(const Position& position, int depth);
 // than the usual cell values).
 uint64_t PerftByCompleteMoves(const Position& position, int depth);
 
-// The count under each first move, in the order of GetCompleteMoves.
+// The count under each first move, in the order of GetCompleteMoves (empty
+// for a depth below 1).
 std::vector<std::pair<CompleteMove, uint64_t>> PerftDivide(const Position& position, int depth);
 
 constexpr int PERFT_MAX_DEPTH = 20;

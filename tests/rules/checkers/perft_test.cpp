@@ -112,6 +112,18 @@ TEST(Perft, GridsWithUnusualCellsAreCountedOnTheGrid) {
     EXPECT_GT(Perft(position, 1), 0U);
 }
 
+TEST(Perft, OnlyPlayersOneAndTwoMove) {
+    for (const int32_t turno : {0, 3, -1}) {
+        Position position = OpeningPosition();
+        position.turno = turno;
+        EXPECT_EQ(Perft(position, 2), 0U) << turno;
+        EXPECT_EQ(PerftByCompleteMoves(position, 2), 0U) << turno;
+        EXPECT_TRUE(GetCompleteMoves(turno, position.tabletop).empty()) << turno;
+    }
+    EXPECT_TRUE(PerftDivide(OpeningPosition(), 0).empty());
+    EXPECT_EQ(Perft(OpeningPosition(), 0), 1U);
+}
+
 TEST(Perft, DivideSplitsTheCountByFirstMove) {
     const Position position = Read("W:W24,27,28,30,31,32,33,34,35:B12,13,14,15,16,17,18,19,20,21,22,23");
     const int depth = 3;

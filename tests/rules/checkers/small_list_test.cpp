@@ -64,7 +64,7 @@ TEST_P(SmallListSizes, MovingLeavesTheSourceEmptyAndUsable) {
     List source = Filled(n);
     List moved = std::move(source);
     EXPECT_EQ(moved.to_vector(), Expected(n));
-    EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is specified
+    EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move): SmallList leaves a moved-from list empty
     source.push_back(5);
     EXPECT_EQ(source.to_vector(), std::vector<int>{5});
 
