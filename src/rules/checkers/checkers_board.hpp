@@ -13,7 +13,8 @@ namespace checkers {
 // Moves the piece on `from` to `to` on a grid and crowns it when it lands on its
 // far row (row 9 for player 1, row 0 for player 2); a king stays a king. It does
 // not remove captured pieces and does not check that `from` holds a piece or
-// that `to` is empty. Squares outside 0 to 99 leave the grid unchanged.
+// that `to` is empty. A move onto its own square keeps the piece; squares
+// outside 0 to 99 leave the grid unchanged.
 void Move(Tabletop& tabletop, int32_t from, int32_t to);
 
 // Empties square `from` of a grid (player 0, king false; valid is kept).

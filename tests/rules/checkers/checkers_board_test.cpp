@@ -114,6 +114,15 @@ TEST(CheckersBoard, CrownsOnTheFarRowAfterTwoMoves) {
     EXPECT_FALSE(board.IsKing(84));
 }
 
+TEST(CheckersBoard, MoveOntoItsOwnSquareKeepsThePiece) {
+    CheckersBoard board;
+    board.tabletop = BoardWith({King(44, 2), Man(31, 1)});
+    board.Move(44, 44);
+    board.Move(31, 31);
+    EXPECT_EQ(board.GetCelda(44), (Cell{2, true, true}));
+    EXPECT_EQ(board.GetCelda(31), (Cell{1, true, false}));
+}
+
 TEST(CheckersBoard, RemoveFichaClearsPieceAndKingAndKeepsValid) {
     std::vector<std::string> lines;
     CheckersBoard board([&](std::string_view line) { lines.emplace_back(line); });
