@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
-    return checkers::PerftCommand(args, std::cout, std::cerr);
+    return sobremesa::checkers::PerftCommand(args, std::cout, std::cerr);
 }

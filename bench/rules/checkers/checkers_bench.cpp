@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace checkers;
+using namespace sobremesa::checkers;
 
 constexpr std::string_view OPENING = "W:W31-50:B1-20";
 // 34 pieces after a dozen moves a side, no capture on the board.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 namespace {
 
@@ -301,4 +301,4 @@ BitBoard ApplyBitMove(const BitBoard& board, const BitMove& move) {
     return next;
 }
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

@@ -20,7 +20,7 @@
 // bit(row, column) = (11 * row + column) / 2; +1 row +1 column is +6 bits,
 // +1 row -1 column +5, -1 row +1 column -5, -1 row -1 column -6. The unused
 // bits (5, 16, 27, 38, 49) and every bit from 55 up are never set.
-namespace checkers {
+namespace sobremesa::checkers {
 
 struct BitBoard {
     uint64_t pieces[2] = {0, 0};  // [0] player 1, [1] player 2
@@ -63,4 +63,4 @@ uint64_t CountBitMoves(const BitBoard& board);
 // The position after the move, with the other side to move.
 BitBoard ApplyBitMove(const BitBoard& board, const BitMove& move);
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

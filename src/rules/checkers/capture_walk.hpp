@@ -4,7 +4,7 @@
 
 #include "rules/checkers/complete_move.hpp"
 
-namespace checkers::detail {
+namespace sobremesa::checkers::detail {
 
 // Records the step pos -> destino of a move the way the turn controller does
 // (the captured piece found on the diagonal, the landing square appended to the
@@ -53,4 +53,4 @@ void ForEachMovablePiece(int32_t player, const Tabletop& tabletop, PieceVisitor&
     }
 }
 
-}  // namespace checkers::detail
+}  // namespace sobremesa::checkers::detail

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 // Side of the board. Square numbers are row * TAM + column, 0 to 99.
 constexpr int TAM = 10;
@@ -44,4 +44,4 @@ Tabletop EmptyTabletop();
 // The opening position: player 1 on the dark squares of rows 0 to 3, player 2 on rows 6 to 9.
 Tabletop OpeningTabletop();
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 void Move(Tabletop& tabletop, int32_t from, int32_t to) {
     if (!IsSquare(from) || !IsSquare(to)) {
@@ -162,4 +162,4 @@ void CheckersBoard::Log(std::string_view line) const {
     }
 }
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

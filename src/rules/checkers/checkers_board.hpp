@@ -8,7 +8,7 @@
 #include "rules/checkers/cell.hpp"
 #include "rules/checkers/move_generation.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 // Moves the piece on `from` to `to` on a grid and crowns it when it lands on its
 // far row (row 9 for player 1, row 0 for player 2); a king stays a king. It does
@@ -85,4 +85,4 @@ private:
     void Log(std::string_view line) const;
 };
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

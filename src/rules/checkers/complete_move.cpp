@@ -4,7 +4,7 @@
 
 #include "rules/checkers/capture_walk.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 namespace {
 
@@ -134,4 +134,4 @@ void ApplyMove(Tabletop& tabletop, const CompleteMove& move) {
     }
 }
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

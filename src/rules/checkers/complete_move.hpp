@@ -16,7 +16,7 @@
 // once complete: the piece is moved through every landing square in order
 // (which crowns it on its far row, also in the middle of a sequence), then each
 // captured piece is removed.
-namespace checkers {
+namespace sobremesa::checkers {
 
 using MovePath = SmallList<int32_t, 12>;
 
@@ -67,4 +67,4 @@ bool IsLegal(const CompleteMove& move, int32_t player, const Tabletop& tabletop)
 void ApplyMove(CheckersBoard& board, const CompleteMove& move);
 void ApplyMove(Tabletop& tabletop, const CompleteMove& move);
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

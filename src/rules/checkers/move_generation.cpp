@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 namespace {
 
@@ -296,4 +296,4 @@ int32_t GetPath(int32_t orig, int32_t eated, const Tabletop& tabletop) {
     }
 }
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

@@ -23,7 +23,7 @@
 // Directions are tried in the order (-1,-1), (-1,+1), (+1,-1), (+1,+1), as
 // (row step, column step). An opponent piece is a square whose player is
 // neither 0 nor origen.player.
-namespace checkers {
+namespace sobremesa::checkers {
 
 // Square lists: piece squares, destinations, captured pieces.
 using SquareList = SmallList<int32_t, 32>;
@@ -65,4 +65,4 @@ SquareList GetFichasToMove(int32_t player, const Tabletop& tabletop);
 // them, or either square is not a square of the board (or both are the same).
 int32_t GetPath(int32_t orig, int32_t eated, const Tabletop& tabletop);
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

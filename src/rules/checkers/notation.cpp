@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 namespace {
 
@@ -395,4 +395,4 @@ std::string WriteMove(const CompleteMove& move, const Position& position) {
     return WriteMove(move, GetCompleteMoves(position.turno, position.tabletop));
 }
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

@@ -20,7 +20,7 @@
 // pieces, kings marked K, ranges such as 31-50 accepted when reading).
 // Moves: "32-28" for a plain move, "28x19" for a capture, with the landing
 // squares in between ("28x19x10") where that is needed to tell two captures apart.
-namespace checkers {
+namespace sobremesa::checkers {
 
 constexpr int32_t WHITE = 1;  // player code of White, the side that moves first in the opening
 constexpr int32_t BLACK = 2;
@@ -88,4 +88,4 @@ std::string WriteMove(const CompleteMove& move, const Position& position);
 // Writes a move with every landing square.
 std::string WriteFullMove(const CompleteMove& move);
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

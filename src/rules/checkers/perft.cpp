@@ -11,7 +11,7 @@
 #include "rules/checkers/capture_walk.hpp"
 #include "rules/checkers/notation.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 uint64_t CountCompleteMoves(int32_t player, const Tabletop& tabletop) {
     uint64_t count = 0;
@@ -213,4 +213,4 @@ int PerftCommand(std::span<const std::string_view> args, std::ostream& out, std:
     return 0;
 }
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

@@ -10,7 +10,7 @@
 #include "rules/checkers/complete_move.hpp"
 #include "rules/checkers/position.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 // The number of complete moves of `player` on the grid (the size of
 // GetCompleteMoves, without building the moves).
@@ -38,4 +38,4 @@ constexpr int PERFT_MAX_DEPTH = 20;
 // (0 on success, 1 for a run that failed, 2 for bad arguments).
 int PerftCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

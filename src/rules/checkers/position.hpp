@@ -4,7 +4,7 @@
 
 #include "rules/checkers/cell.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 // A board together with the player to move (1 or 2).
 struct Position {
@@ -19,4 +19,4 @@ inline Position OpeningPosition() { return Position{OpeningTabletop(), 1}; }
 
 constexpr int32_t Opponent(int32_t player) { return player % 2 + 1; }
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace checkers {
+namespace sobremesa::checkers {
 
 // A list of small trivially copyable values (square numbers) that keeps up to
 // N of them inside the object and moves to the heap only when it grows past
@@ -196,4 +196,4 @@ private:
     std::unique_ptr<T[]> heap_;
 };
 
-}  // namespace checkers
+}  // namespace sobremesa::checkers

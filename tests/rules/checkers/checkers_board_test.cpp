@@ -9,7 +9,7 @@
 
 #include "test_boards.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 namespace {
 
 using support::operator<<;
@@ -253,4 +253,4 @@ TEST(CheckersBoard, RulesOverloadsUseTheLiveBoardOrTheGridGiven) {
 }
 
 }  // namespace
-}  // namespace checkers
+}  // namespace sobremesa::checkers

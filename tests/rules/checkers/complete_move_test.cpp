@@ -18,7 +18,7 @@
 #include "rules/checkers/notation.hpp"
 #include "test_boards.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 namespace {
 
 using support::operator<<;
@@ -396,4 +396,4 @@ TEST(BitBoard, SquareNumbersAndBitsCorrespond) {
 }
 
 }  // namespace
-}  // namespace checkers
+}  // namespace sobremesa::checkers

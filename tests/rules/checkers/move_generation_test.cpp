@@ -13,7 +13,7 @@
 #include "reference_rules.hpp"
 #include "test_boards.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 namespace {
 
 using support::operator<<;
@@ -340,4 +340,4 @@ TEST(GenerationAgainstReference, ContinuationListsOfRandomPositions) {
 }
 
 }  // namespace
-}  // namespace checkers
+}  // namespace sobremesa::checkers

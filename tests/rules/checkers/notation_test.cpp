@@ -10,7 +10,7 @@
 
 #include "test_boards.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 namespace {
 
 using support::operator<<;
@@ -368,4 +368,4 @@ TEST(MoveText, ArbitraryTextIsReadSafely) {
 }
 
 }  // namespace
-}  // namespace checkers
+}  // namespace sobremesa::checkers

@@ -15,7 +15,7 @@
 #include "rules/checkers/notation.hpp"
 #include "test_boards.hpp"
 
-namespace checkers {
+namespace sobremesa::checkers {
 namespace {
 
 using support::operator<<;
@@ -275,4 +275,4 @@ TEST(PerftTool, ExitStatusFollowsTheCommand) {
 }
 
 }  // namespace
-}  // namespace checkers
+}  // namespace sobremesa::checkers

@@ -93,11 +93,11 @@ bool operator==(const Move& a, const Move& b) {
     return a.origin == b.origin && a.landings == b.landings && a.captured == b.captured;
 }
 
-Board FromTabletop(const checkers::Tabletop& tabletop) {
+Board FromTabletop(const sobremesa::checkers::Tabletop& tabletop) {
     Board board;
     for (int r = 0; r < SIZE; ++r) {
         for (int c = 0; c < SIZE; ++c) {
-            const checkers::Cell& cell = tabletop[r][c];
+            const sobremesa::checkers::Cell& cell = tabletop[r][c];
             if ((r + c) % 2 == 0 && (cell.player == 1 || cell.player == 2)) {
                 board[{r, c}] = Piece{cell.player, cell.king};
             }

@@ -31,7 +31,7 @@ bool operator<(const Move& a, const Move& b);
 bool operator==(const Move& a, const Move& b);
 
 // Players 1 and 2 on dark squares; anything else is left out.
-Board FromTabletop(const checkers::Tabletop& tabletop);
+Board FromTabletop(const sobremesa::checkers::Tabletop& tabletop);
 
 std::vector<Move> LegalMoves(const Board& board, int player);
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace checkers {
+namespace sobremesa::checkers {
 namespace {
 
 using List = SmallList<int, 4>;
@@ -130,4 +130,4 @@ TEST(SmallList, EqualityComparesValuesNotStorage) {
 }
 
 }  // namespace
-}  // namespace checkers
+}  // namespace sobremesa::checkers

@@ -17,7 +17,7 @@
 #include "rules/checkers/move_generation.hpp"
 #include "rules/checkers/position.hpp"
 
-namespace checkers::support {
+namespace sobremesa::checkers::support {
 
 struct Placed {
     int32_t square;
@@ -103,4 +103,4 @@ inline Position RandomPosition(std::mt19937& rng, int men, int kings, int32_t tu
     return position;
 }
 
-}  // namespace checkers::support
+}  // namespace sobremesa::checkers::support
