@@ -77,6 +77,7 @@ void Context::Frame(float frameTime) {
   input_.BeginFrame();
   if (platform_) platform_->PumpEvents(*this);
   input_.EndFrameEvents(frameTime);
+  RunHooks(FrameHook::InputEvents);
 
   // 2. Physics steps.
   world_->RunStarts();
@@ -101,7 +102,8 @@ void Context::Frame(float frameTime) {
   // 4. Routines waiting for the next frame, for seconds or on a predicate.
   routines_->ResumeFrameWaits();
 
-  // 5. Animation, then inverse kinematics.
+  // 5. Navigation agents move, then animation, then inverse kinematics.
+  RunHooks(FrameHook::Navigation);
   RunHooks(FrameHook::Animation);
   RunHooks(FrameHook::InverseKinematics);
 

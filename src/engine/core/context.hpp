@@ -38,9 +38,12 @@ class Platform {
 
 // Points of the frame at which engine modules run their systems.
 enum class FrameHook {
+  InputEvents,       // after the frame's input, before the physics steps:
+                     // systems that turn input into events (the user interface)
   PhysicsWorldStep,  // each physics step, after step ticks and step routines
   PhysicsEvents,     // each physics step, after the world step
-  Animation,         // after the frame's routines
+  Navigation,        // after the frame's routines: path-following agents move
+  Animation,         // after navigation
   InverseKinematics, // after animation
   Render,            // after late ticks
   Audio,             // after rendering
