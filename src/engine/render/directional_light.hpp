@@ -15,8 +15,8 @@ class DirectionalLight : public Component {
   bool castShadows = true;
   float shadowStrength = 0.8f;   // 0: no darkening, 1: only ambient in the shadow
   float shadowDistance = 0.0f;   // half the side of the shadowed area; 0: fitted to the casters
-  float shadowSoftness = 1.5f;   // filter radius in shadow-map texels
-  float shadowBias = 0.0015f;
+  float shadowSoftness = 0.02f;  // width of the shadow's soft edge, in scene units
+  float shadowBias = 0.0015f;    // depth offset against self-shadowing, in shadow-map depth
 
   // The direction the light travels (unit).
   Vec3 Direction() const;

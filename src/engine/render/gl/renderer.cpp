@@ -113,7 +113,7 @@ struct Renderer::Impl {
   Mat4 lightViewProjection{1.0f};
   Vec3 lightDirection{0.0f, -1.0f, 0.0f};
   Vec3 lightColor{0.0f};
-  float shadowStrength = 0.0f, shadowSoftness = 1.0f, shadowBias = 0.0015f;
+  float shadowStrength = 0.0f, shadowSpread = 0.0f, shadowBias = 0.0015f;
   Vec3 ambient{0.0f};
 
   // ---- Diagnostics
@@ -416,7 +416,8 @@ struct Renderer::Impl {
     glBindVertexArray(0);
     shadowOn = true;
     shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
-    shadowSoftness = std::max(sun->shadowSoftness, 0.0f);
+    // The penumbra's width in scene units, as a radius in shadow-map coordinates.
+    shadowSpread = std::max(sun->shadowSoftness, 0.0f) * 0.5f / (2.0f * radius);
     shadowBias = sun->shadowBias;
     CheckErrors("shadow pass");
   }
@@ -486,9 +487,8 @@ struct Renderer::Impl {
     surface.Set("uLightColor", lightColor);
     surface.Set("uAmbient", ambient);
     surface.Set("uShadowStrength", shadowStrength);
-    surface.Set("uShadowSoftness", shadowSoftness);
+    surface.Set("uShadowSpread", shadowSpread);
     surface.Set("uShadowBias", shadowBias);
-    surface.Set("uShadowTexel", Vec2(1.0f / static_cast<float>(shadowSize)));
     surface.Set("uTexture", 0);
     surface.Set("uShadowMap", 1);
     glActiveTexture(GL_TEXTURE1);

@@ -56,23 +56,25 @@ uniform float uShininess;
 uniform float uLit;
 uniform float uShadowOn;
 uniform float uShadowStrength;
-uniform float uShadowSoftness;
+uniform float uShadowSpread;
 uniform float uShadowBias;
-uniform vec2 uShadowTexel;
+
+const vec2 SHADOW_TAPS[12] = vec2[12](
+  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
+  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
+  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
 
 float Sunlit(vec3 n) {
   vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   float slope = 1.0 - clamp(dot(n, -uLightDirection), 0.0, 1.0);
   float reference = p.z - uShadowBias * (1.0 + 3.0 * slope);
-  vec2 step = uShadowTexel * uShadowSoftness;
+  // Twelve filtered taps spread over a disc: a soft edge without banding.
   float sum = 0.0;
-  for (int y = -1; y <= 1; ++y) {
-    for (int x = -1; x <= 1; ++x) {
-      sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * step, reference));
-    }
+  for (int i = 0; i < 12; ++i) {
+    sum += texture(uShadowMap, vec3(p.xy + SHADOW_TAPS[i] * uShadowSpread, reference));
   }
-  return sum / 9.0;
+  return sum / 12.0;
 }
 
 void main() {

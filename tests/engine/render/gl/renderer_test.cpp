@@ -147,14 +147,11 @@ TEST_P(RendererTest, BoxCastsASoftShadowOnTheFloor) {
   floor->specular = 0.0f;
   AddMesh(engine::shapes::Plane(Vec2(8.0f)), Vec3(0), floor);
   AddMesh(engine::shapes::Box(Vec3(1.0f)), Vec3(2.0f, 2.0f, 0), engine::MakeMaterial("box", Color(0.1f, 0.6f, 0.1f)));
-  const Picture lit = Frame();
   engine::Camera* cam = run_.Ctx().GetService<engine::RenderScene>().Cameras().front();
-  // The box floats above (2, 0): straight down, its shadow lies there; with
-  // a top view the box hides it, so look at the floor just next to it via
-  // the shadow edge: the box is 1 wide, the shadow too, both centred on x=2.
-  // Move the box up the view's z so that its shadow shows beside it instead.
-  (void)lit;
-  sun.Object().SetEuler(Vec3(45, 0, 0));  // down and towards +Z
+  // Seen from above the box hides its shadow when the sun is overhead: tilt
+  // the sun so that the shadow falls 2 units along +Z, beside the box.
+  sun.Object().SetEuler(Vec3(45, 0, 0));
+  sun.shadowSoftness = 0.3f;
   const Picture p = Frame();
   const Vec3 shadowed = cam->WorldToScreenPoint(Vec3(2.0f, 0.0f, 2.0f));  // 2 up, so 2 along +Z
   const Vec3 open = cam->WorldToScreenPoint(Vec3(-2.0f, 0.0f, 2.0f));
@@ -200,9 +197,8 @@ TEST_P(RendererTest, TransparentSurfacesBlendFarthestFirst) {
 TEST_P(RendererTest, TexturesAndAMissingOrBadTextureDrawsTheFlatColour) {
   MakeCamera(Vec3(0, 0, -3), Vec3(0));
   // Left half of the picture blue, right half yellow (x in the picture).
-  Picture pic("halves", 2, 1);
-  pic.Set(0, 0, Color(0, 0, 1));
-  pic.Set(1, 0, Color(1, 1, 0));
+  Picture pic("halves", 8, 1);
+  for (int x = 0; x < 8; ++x) pic.Set(x, 0, x < 4 ? Color(0, 0, 1) : Color(1, 1, 0));
   auto textured = Flat(Color(1, 1, 1));
   textured->texture = engine::Share(pic);
   auto bad = Flat(Color(0, 1, 0));
@@ -220,7 +216,7 @@ TEST_P(RendererTest, TexturesAndAMissingOrBadTextureDrawsTheFlatColour) {
   const Vec3 bMid = cam->WorldToScreenPoint(Vec3(0.8f, 0, 0));
   const Color left = At(p, static_cast<int>(aLeft.x), static_cast<int>(aLeft.y));
   const Color right = At(p, static_cast<int>(aRight.x), static_cast<int>(aRight.y));
-  EXPECT_TRUE(Distance(left, Color(0, 0, 1)) <= 8 || Distance(left, Color(1, 1, 0)) <= 8);
+  EXPECT_LE(Distance(left, Color(0, 0, 1)), 8);  // u runs along +X, as seen from -Z
   EXPECT_GT(Distance(left, right), 200);  // the two halves show
   EXPECT_LE(Distance(At(p, static_cast<int>(bMid.x), static_cast<int>(bMid.y)), Color(0, 1, 0)), 2);
   bool warned = false;
