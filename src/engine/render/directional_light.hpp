@@ -16,7 +16,7 @@ class DirectionalLight : public Component {
   float shadowStrength = 0.8f;   // 0: no darkening, 1: only ambient in the shadow
   float shadowDistance = 0.0f;   // half the side of the shadowed area; 0: fitted to the casters
   float shadowSoftness = 0.02f;  // width of the shadow's soft edge, in scene units
-  float shadowBias = 0.0015f;    // depth offset against self-shadowing, in shadow-map depth
+  float shadowBias = 0.002f;     // depth offset against self-shadowing, in scene units
 
   // The direction the light travels (unit).
   Vec3 Direction() const;

@@ -113,7 +113,7 @@ struct Renderer::Impl {
   Mat4 lightViewProjection{1.0f};
   Vec3 lightDirection{0.0f, -1.0f, 0.0f};
   Vec3 lightColor{0.0f};
-  float shadowStrength = 0.0f, shadowSpread = 0.0f, shadowBias = 0.0015f;
+  float shadowStrength = 0.0f, shadowSpread = 0.0f, shadowBias = 0.0f, shadowSlopeBias = 0.0f;
   Vec3 ambient{0.0f};
 
   // ---- Diagnostics
@@ -418,7 +418,11 @@ struct Renderer::Impl {
     shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
     // The penumbra's width in scene units, as a radius in shadow-map coordinates.
     shadowSpread = std::max(sun->shadowSoftness, 0.0f) * 0.5f / (2.0f * radius);
-    shadowBias = sun->shadowBias;
+    // The bias is given in scene units; the map's depth spans 4 * radius.
+    shadowBias = std::max(sun->shadowBias, 0.0f) / (radius * 4.0f);
+    // Per unit of slope: the filter's radius plus a texel, in the map's depth.
+    const float texel = 2.0f * radius / static_cast<float>(shadowSize);
+    shadowSlopeBias = (std::max(sun->shadowSoftness, 0.0f) * 0.5f + texel) / (radius * 4.0f);
     CheckErrors("shadow pass");
   }
 
@@ -489,6 +493,7 @@ struct Renderer::Impl {
     surface.Set("uShadowStrength", shadowStrength);
     surface.Set("uShadowSpread", shadowSpread);
     surface.Set("uShadowBias", shadowBias);
+    surface.Set("uShadowSlopeBias", shadowSlopeBias);
     surface.Set("uTexture", 0);
     surface.Set("uShadowMap", 1);
     glActiveTexture(GL_TEXTURE1);

@@ -58,6 +58,7 @@ uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowSpread;
 uniform float uShadowBias;
+uniform float uShadowSlopeBias;
 
 const vec2 SHADOW_TAPS[12] = vec2[12](
   vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
@@ -67,8 +68,11 @@ const vec2 SHADOW_TAPS[12] = vec2[12](
 float Sunlit(vec3 n) {
   vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-  float slope = 1.0 - clamp(dot(n, -uLightDirection), 0.0, 1.0);
-  float reference = p.z - uShadowBias * (1.0 + 3.0 * slope);
+  // A surface turned from the light changes depth across the filter's
+  // disc: push the reference back by that much (tangent of the angle, capped).
+  float cosine = clamp(dot(n, -uLightDirection), 0.05, 1.0);
+  float slope = min(sqrt(1.0 - cosine * cosine) / cosine, 4.0);
+  float reference = p.z - uShadowBias - uShadowSlopeBias * slope;
   // Twelve filtered taps spread over a disc: a soft edge without banding.
   float sum = 0.0;
   for (int i = 0; i < 12; ++i) {
