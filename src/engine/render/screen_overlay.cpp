@@ -13,22 +13,21 @@ void ScreenOverlay::RemoveSource(int id) {
   std::erase_if(sources_, [id](const Entry& e) { return e.id == id; });
 }
 
-void ScreenOverlay::AddClipped(OverlayQuad quad, Vec4 clip) {
+void ScreenOverlay::AddClipped(Vec4 rect, Color color, PicturePtr picture, Vec4 uv, Vec4 clip) {
   if (clip.z <= 0.0f) {
-    Add(quad);
+    Add(OverlayQuad::Rect(rect, color, std::move(picture), uv));
     return;
   }
-  const float x0 = std::max(quad.rect.x, clip.x), y0 = std::max(quad.rect.y, clip.y);
-  const float x1 = std::min(quad.rect.x + quad.rect.z, clip.x + clip.z);
-  const float y1 = std::min(quad.rect.y + quad.rect.w, clip.y + clip.w);
-  if (x1 <= x0 || y1 <= y0 || quad.rect.z <= 0.0f || quad.rect.w <= 0.0f) return;
+  const float x0 = std::max(rect.x, clip.x), y0 = std::max(rect.y, clip.y);
+  const float x1 = std::min(rect.x + rect.z, clip.x + clip.z);
+  const float y1 = std::min(rect.y + rect.w, clip.y + clip.w);
+  if (x1 <= x0 || y1 <= y0 || rect.z <= 0.0f || rect.w <= 0.0f) return;
   // uv v runs down the picture while y runs up the screen.
-  const float du = quad.uv.z - quad.uv.x, dv = quad.uv.w - quad.uv.y;
-  const float fx0 = (x0 - quad.rect.x) / quad.rect.z, fx1 = (x1 - quad.rect.x) / quad.rect.z;
-  const float fyTop = (quad.rect.y + quad.rect.w - y1) / quad.rect.w, fyBottom = (quad.rect.y + quad.rect.w - y0) / quad.rect.w;
-  quad.uv = Vec4(quad.uv.x + du * fx0, quad.uv.y + dv * fyTop, quad.uv.x + du * fx1, quad.uv.y + dv * fyBottom);
-  quad.rect = Vec4(x0, y0, x1 - x0, y1 - y0);
-  Add(quad);
+  const float du = uv.z - uv.x, dv = uv.w - uv.y;
+  const float fx0 = (x0 - rect.x) / rect.z, fx1 = (x1 - rect.x) / rect.z;
+  const float fyTop = (rect.y + rect.w - y1) / rect.w, fyBottom = (rect.y + rect.w - y0) / rect.w;
+  const Vec4 cut(uv.x + du * fx0, uv.y + dv * fyTop, uv.x + du * fx1, uv.y + dv * fyBottom);
+  Add(OverlayQuad::Rect(Vec4(x0, y0, x1 - x0, y1 - y0), color, std::move(picture), cut));
 }
 
 void ScreenOverlay::Collect() {

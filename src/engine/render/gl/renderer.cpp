@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -568,13 +569,18 @@ struct Renderer::Impl {
     }
   }
 
-  // Adds a quad's two triangles; rect y runs up, uv v runs down the picture.
-  void AddQuad(Vec4 rect, Vec4 uv, Color c, float z) {
-    const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.z, y1 = rect.y + rect.w;
-    const float corners[4][4] = {{x0, y0, uv.x, uv.w}, {x1, y0, uv.z, uv.w}, {x1, y1, uv.z, uv.y}, {x0, y1, uv.x, uv.y}};
+  // Adds a quad's two triangles; corners bottom-left, bottom-right,
+  // top-right, top-left; uv v runs down the picture.
+  void AddQuad(const std::array<Vec2, 4>& p, Vec4 uv, Color c, float z) {
+    const Vec2 uvs[4] = {Vec2(uv.x, uv.w), Vec2(uv.z, uv.w), Vec2(uv.z, uv.y), Vec2(uv.x, uv.y)};
     for (int k : {0, 1, 2, 0, 2, 3}) {
-      overlayData.insert(overlayData.end(), {corners[k][0], corners[k][1], z, corners[k][2], corners[k][3], c.r, c.g, c.b, c.a});
+      overlayData.insert(overlayData.end(), {p[k].x, p[k].y, z, uvs[k].x, uvs[k].y, c.r, c.g, c.b, c.a});
     }
+  }
+  void AddQuad(Vec4 rect, Vec4 uv, Color c, float z) {
+    AddQuad(std::array<Vec2, 4>{Vec2(rect.x, rect.y), Vec2(rect.x + rect.z, rect.y), Vec2(rect.x + rect.z, rect.y + rect.w),
+             Vec2(rect.x, rect.y + rect.w)},
+            uv, c, z);
   }
   void DrawOverlayData(GLuint texture) {
     glBindVertexArray(overlayVao);
@@ -611,7 +617,7 @@ struct Renderer::Impl {
       overlayData.clear();
       std::size_t j = i;
       while (j < quads.size() && TextureOf(quads[j].picture) == texture) {
-        AddQuad(quads[j].rect, quads[j].uv, quads[j].color, 0.0f);
+        AddQuad(quads[j].corners, quads[j].uv, quads[j].color, 0.0f);
         ++j;
       }
       const int before = stats->drawCalls;

@@ -305,10 +305,10 @@ TEST_P(RendererTest, OverlayQuadsLandOnTheirPixelsAndShareDraws) {
   auto& overlay = run_.Ctx().GetService<engine::ScreenOverlay>();
   auto pic = engine::Share(Picture::Solid("white", 4, 4, Color(1, 1, 1)));
   overlay.AddSource([&](engine::ScreenOverlay& o) {
-    o.Add({engine::Vec4(0, 0, 20, 10), engine::Vec4(0, 0, 1, 1), Color(1, 0, 0), nullptr});
-    o.Add({engine::Vec4(W - 20, H - 10, 20, 10), engine::Vec4(0, 0, 1, 1), Color(0, 1, 0), nullptr});
-    o.Add({engine::Vec4(70, 50, 20, 20), engine::Vec4(0, 0, 1, 1), Color(0, 0, 1, 0.5f), pic});
-    o.AddClipped({engine::Vec4(100, 0, 50, 50), engine::Vec4(0, 0, 1, 1), Color(1, 1, 0), nullptr},
+    o.Add(engine::OverlayQuad::Rect(engine::Vec4(0, 0, 20, 10), Color(1, 0, 0)));
+    o.Add(engine::OverlayQuad::Rect(engine::Vec4(W - 20, H - 10, 20, 10), Color(0, 1, 0)));
+    o.Add(engine::OverlayQuad::Rect(engine::Vec4(70, 50, 20, 20), Color(0, 0, 1, 0.5f), pic));
+    o.AddClipped(engine::Vec4(100, 0, 50, 50), Color(1, 1, 0), nullptr, engine::Vec4(0, 0, 1, 1),
                  engine::Vec4(100, 0, 10, 10));
   });
   const Picture p = Frame();
