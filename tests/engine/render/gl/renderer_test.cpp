@@ -140,20 +140,19 @@ TEST_P(RendererTest, RenderersSharingMeshAndMaterialDrawTogether) {
 
 TEST_P(RendererTest, BoxCastsASoftShadowOnTheFloor) {
   MakeCamera(Vec3(0, 10, -0.01f), Vec3(0), Color(0, 0, 1));
-  auto& sun = AddSun(Vec3(90, 0, 0));  // straight down
+  // Down and towards +Z at 45 degrees: the shadow of a box 2 units up falls
+  // 2 units along +Z, beside the box as seen from above.
+  auto& sun = AddSun(Vec3(45, 0, 0));
   sun.shadowStrength = 1.0f;
+  sun.shadowSoftness = 0.3f;
   run_.Ctx().GetService<engine::RenderScene>().ambient = Color(0.2f, 0.2f, 0.2f);
   auto floor = engine::MakeMaterial("floor", Color(0.8f, 0.8f, 0.8f));
   floor->specular = 0.0f;
   AddMesh(engine::shapes::Plane(Vec2(8.0f)), Vec3(0), floor);
   AddMesh(engine::shapes::Box(Vec3(1.0f)), Vec3(2.0f, 2.0f, 0), engine::MakeMaterial("box", Color(0.1f, 0.6f, 0.1f)));
   engine::Camera* cam = run_.Ctx().GetService<engine::RenderScene>().Cameras().front();
-  // Seen from above the box hides its shadow when the sun is overhead: tilt
-  // the sun so that the shadow falls 2 units along +Z, beside the box.
-  sun.Object().SetEuler(Vec3(45, 0, 0));
-  sun.shadowSoftness = 0.3f;
   const Picture p = Frame();
-  const Vec3 shadowed = cam->WorldToScreenPoint(Vec3(2.0f, 0.0f, 2.0f));  // 2 up, so 2 along +Z
+  const Vec3 shadowed = cam->WorldToScreenPoint(Vec3(2.0f, 0.0f, 2.0f));
   const Vec3 open = cam->WorldToScreenPoint(Vec3(-2.0f, 0.0f, 2.0f));
   const float inShadow = Brightness(At(p, static_cast<int>(shadowed.x), static_cast<int>(shadowed.y)));
   const float inLight = Brightness(At(p, static_cast<int>(open.x), static_cast<int>(open.y)));
