@@ -9,6 +9,18 @@
 #include "engine/render/directional_light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_scene.hpp"
+#if SOBREMESA_SHOWCASE_UI
+#include "engine/ui/ui_button.hpp"
+#include "engine/ui/ui_canvas.hpp"
+#include "engine/ui/ui_graphic.hpp"
+#include "engine/ui/ui_rect.hpp"
+#include "engine/ui/ui_slider.hpp"
+#include "engine/ui/ui_text.hpp"
+#endif
+#if SOBREMESA_SHOWCASE_AUDIO
+#include "engine/audio/audio_player.hpp"
+#include "engine/audio/synth.hpp"
+#endif
 
 namespace sobremesa::scenes {
 
@@ -144,6 +156,149 @@ void BuildBoard(engine::World& world) {
   }
 }
 
+#if SOBREMESA_SHOWCASE_UI
+// An element at a fixed place of its parent: `anchor` and `pivot` the same
+// corner or side, `position` from there, in canvas units.
+engine::UiRect& Place(engine::SceneObject& o, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
+  auto& rect = o.Add<engine::UiRect>();
+  rect.Place(anchor, position, size);
+  rect.pivot = anchor;
+  return rect;
+}
+
+engine::UiText& AddText(engine::World& world, engine::SceneObject& parent, const char* name, const char* text, float size,
+                        engine::Vec2 position, engine::Vec2 box) {
+  auto& o = world.Create(name, &parent);
+  Place(o, engine::Vec2(0.0f, 1.0f), position, box);
+  auto& t = o.Add<engine::UiText>();
+  t.text = text;
+  t.fontSize = size;
+  t.color = Color(0.97f, 0.95f, 0.90f);
+  t.wrap = false;
+  return t;
+}
+
+// Counts the button's clicks on its label, plays the click, and lets the
+// slider set how fast the camera circles.
+class PanelLogic : public engine::Component {
+ public:
+  engine::Ref<engine::UiButton> button;
+  engine::Ref<engine::UiSlider> slider;
+  engine::Ref<engine::UiText> clicksLabel;
+  engine::Ref<engine::UiText> speedLabel;
+  engine::Ref<SlowOrbit> orbit;
+#if SOBREMESA_SHOWCASE_AUDIO
+  engine::Ref<engine::AudioPlayer> clickSound;
+#endif
+  int clicks = 0;
+
+  void OnCreated() override {
+    if (auto* b = button.Get()) {
+      buttonConnection_ = b->clicked.Connect([this] { Clicked(); });
+    }
+    if (auto* s = slider.Get()) {
+      sliderConnection_ = s->valueChanged.Connect([this](float v) { SpeedChanged(v); });
+      SpeedChanged(s->Value());
+    }
+  }
+  void OnDestroyed() override {
+    buttonConnection_.Disconnect();
+    sliderConnection_.Disconnect();
+  }
+
+ private:
+  void Clicked() {
+    ++clicks;
+    if (auto* label = clicksLabel.Get()) label->text = "Clics: " + std::to_string(clicks);
+#if SOBREMESA_SHOWCASE_AUDIO
+    if (auto* sound = clickSound.Get()) sound->Play();
+#endif
+  }
+  void SpeedChanged(float degreesPerSecond) {
+    if (auto* o = orbit.Get()) o->degreesPerSecond = degreesPerSecond;
+    if (auto* label = speedLabel.Get()) label->text = "Giro: " + std::to_string(static_cast<int>(std::lround(degreesPerSecond))) + " °/s";
+  }
+
+  engine::Connection buttonConnection_;
+  engine::Connection sliderConnection_;
+};
+
+void BuildPanel(engine::Context& context, SlowOrbit& orbit) {
+  engine::World& world = context.GetWorld();
+  auto& canvasObject = world.Create(PANEL_CANVAS);
+  auto& canvas = canvasObject.Add<engine::UiCanvas>();
+  canvas.referenceResolution = engine::Vec2(1280.0f, 720.0f);
+  canvas.scaleMode = engine::UiScaleMode::Fit;
+
+  auto& panel = world.Create("Panel", &canvasObject);
+  Place(panel, engine::Vec2(0.0f, 1.0f), engine::Vec2(24.0f, -24.0f), engine::Vec2(440.0f, 300.0f));
+  panel.Add<engine::UiImage>().color = PANEL_COLOR;
+  panel.Find<engine::UiImage>()->raycastTarget = false;
+
+  AddText(world, panel, "Latin", LATIN_TEXT, 26.0f, engine::Vec2(20.0f, -16.0f), engine::Vec2(400.0f, 34.0f));
+  AddText(world, panel, "Cyrillic", CYRILLIC_TEXT, 26.0f, engine::Vec2(20.0f, -56.0f), engine::Vec2(400.0f, 34.0f));
+  AddText(world, panel, "Cjk", CJK_TEXT, 26.0f, engine::Vec2(20.0f, -96.0f), engine::Vec2(400.0f, 34.0f));
+
+  auto& buttonObject = world.Create("Button", &panel);
+  Place(buttonObject, engine::Vec2(0.0f, 1.0f), engine::Vec2(20.0f, -146.0f), engine::Vec2(180.0f, 48.0f));
+  buttonObject.Add<engine::UiImage>().color = BUTTON_COLOR;
+  auto& button = buttonObject.Add<engine::UiButton>();
+  button.tints.highlighted = Color(1.3f, 1.3f, 1.3f);
+  button.tints.pressed = Color(0.6f, 0.6f, 0.6f);
+  auto& buttonLabel = world.Create("Label", &buttonObject);
+  buttonLabel.Add<engine::UiRect>().Stretch();
+  auto& labelText = buttonLabel.Add<engine::UiText>();
+  labelText.text = "Clic";
+  labelText.fontSize = 24.0f;
+  labelText.horizontal = engine::UiHAlign::Center;
+  labelText.vertical = engine::UiVAlign::Middle;
+  labelText.color = Color(0.1f, 0.07f, 0.04f);
+  auto& clicks = AddText(world, panel, "Clicks", "Clics: 0", 22.0f, engine::Vec2(220.0f, -156.0f), engine::Vec2(200.0f, 30.0f));
+
+  auto& sliderObject = world.Create("Slider", &panel);
+  Place(sliderObject, engine::Vec2(0.0f, 1.0f), engine::Vec2(20.0f, -230.0f), engine::Vec2(260.0f, 20.0f));
+  sliderObject.Add<engine::UiImage>().color = Color(0.25f, 0.26f, 0.30f);
+  auto& slider = sliderObject.Add<engine::UiSlider>();
+  slider.tints.highlighted = Color(1.25f, 1.25f, 1.25f);
+  auto& fill = world.Create("Fill", &sliderObject);
+  auto& fillRect = fill.Add<engine::UiRect>();
+  fillRect.anchorMin = engine::Vec2(0.0f, 0.0f);
+  fillRect.anchorMax = engine::Vec2(0.5f, 1.0f);
+  fillRect.sizeDelta = engine::Vec2(0.0f);
+  fill.Add<engine::UiImage>().color = SLIDER_FILL_COLOR;
+  auto& handle = world.Create("Handle", &sliderObject);
+  auto& handleRect = handle.Add<engine::UiRect>();
+  handleRect.anchorMin = engine::Vec2(0.5f, 0.0f);
+  handleRect.anchorMax = engine::Vec2(0.5f, 1.0f);
+  handleRect.sizeDelta = engine::Vec2(14.0f, 10.0f);
+  handle.Add<engine::UiImage>().color = Color(0.97f, 0.95f, 0.90f);
+  slider.fillRect = engine::Ref<engine::UiRect>(&fillRect);
+  slider.handleRect = engine::Ref<engine::UiRect>(&handleRect);
+  slider.SetRange(0.0f, 30.0f);
+  slider.SetValueQuietly(ORBIT_DEGREES_PER_SECOND);
+  auto& speed = AddText(world, panel, "Speed", "", 22.0f, engine::Vec2(300.0f, -224.0f), engine::Vec2(130.0f, 30.0f));
+
+  auto& logic = panel.Add<PanelLogic>();
+  logic.button = engine::Ref<engine::UiButton>(&button);
+  logic.slider = engine::Ref<engine::UiSlider>(&slider);
+  logic.clicksLabel = engine::Ref<engine::UiText>(&clicks);
+  logic.speedLabel = engine::Ref<engine::UiText>(&speed);
+  logic.orbit = engine::Ref<SlowOrbit>(&orbit);
+#if SOBREMESA_SHOWCASE_AUDIO
+  engine::synth::SoundBuilder sound;
+  sound.WoodKnock(0.0, engine::synth::Knock{}).Normalize(0.8f);
+  auto clip = sound.Build("showcase click");
+  auto& player = panel.Add<engine::AudioPlayer>();
+  if (clip) {
+    player.SetClip(clip.clip);
+  } else {
+    context.GetLog().Warning("showcase: no click sound: ", clip.error);
+  }
+  logic.clickSound = engine::Ref<engine::AudioPlayer>(&player);
+#endif
+}
+#endif
+
 }  // namespace
 
 void BuildShowcase(engine::Context& context) {
@@ -173,6 +328,9 @@ void BuildShowcase(engine::Context& context) {
   orbit.center = Vec3(0.0f, BOARD_TOP, 0.0f);
   orbit.radius = 0.75f;
   orbit.height = 0.65f;
+#if SOBREMESA_SHOWCASE_UI
+  BuildPanel(context, orbit);
+#endif
 }
 
 }  // namespace sobremesa::scenes

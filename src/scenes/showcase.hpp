@@ -22,6 +22,13 @@ inline constexpr engine::Color DARK_PIECE{0.55f, 0.08f, 0.07f, 1.0f};
 inline constexpr float ORBIT_DEGREES_PER_SECOND = 4.0f;
 // The centre of square (row, column) on the board's top face.
 engine::Vec3 SquareCenter(int row, int column);
+// The panel: a canvas with this name; "Panel" under it holds the texts, the
+// "Button" (its clicks counted on "Clicks") and the "Slider" (the camera's
+// degrees per second, 0 ... 30, shown on "Speed").
+inline constexpr const char* PANEL_CANVAS = "Showcase Canvas";
+inline constexpr engine::Color PANEL_COLOR{0.07f, 0.08f, 0.11f, 0.85f};
+inline constexpr engine::Color BUTTON_COLOR{0.78f, 0.50f, 0.18f, 1.0f};
+inline constexpr engine::Color SLIDER_FILL_COLOR{0.86f, 0.62f, 0.25f, 1.0f};
 // The texts of the panel.
 inline constexpr const char* LATIN_TEXT = "Damas y Conecta 4 · Ğğ İı ąę łń";
 inline constexpr const char* CYRILLIC_TEXT = "Шашки и четыре в ряд";

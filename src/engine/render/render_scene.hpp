@@ -8,13 +8,13 @@
 
 #include "engine/core/color.hpp"
 #include "engine/core/context.hpp"
+#include "engine/render/text_mesh.hpp"
 
 namespace engine {
 
 class Camera;
 class DirectionalLight;
 class MeshRenderer;
-class TextMesh;
 
 class RenderScene final : public Service {
  public:
@@ -24,6 +24,8 @@ class RenderScene final : public Service {
 
   // Light that reaches everything, shadowed or not.
   Color ambient = Color(0.25f, 0.25f, 0.28f, 1.0f);
+  // How 3D texts become glyphs; empty: they are not drawn.
+  TextMeshLayout textLayout;
 
   // Enabled and active, in the order they became so.
   const std::vector<MeshRenderer*>& MeshRenderers() const { return meshRenderers_; }

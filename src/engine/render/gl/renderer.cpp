@@ -20,6 +20,9 @@
 #include "engine/render/render_texture.hpp"
 #include "engine/render/screen_overlay.hpp"
 #include "engine/render/text_mesh.hpp"
+#if SOBREMESA_RENDER_UI
+#include "engine/render/ui_drawing.hpp"
+#endif
 #include "engine/render/gl/gl_program.hpp"
 #include "engine/render/gl/shaders.hpp"
 
@@ -28,7 +31,7 @@ namespace engine::gl {
 namespace {
 
 constexpr int INSTANCE_FLOATS = 20;  // model matrix and tint
-constexpr int OVERLAY_FLOATS = 9;    // position, uv, colour
+constexpr int OVERLAY_FLOATS = 10;   // position, uv, colour, textured
 constexpr GLuint FIRST_INSTANCE_ATTRIBUTE = 3;
 
 struct MeshGpu {
@@ -462,7 +465,7 @@ struct Renderer::Impl {
   }
 
   void SceneForCamera(const Camera& cam, const std::vector<DrawItem>& items, const std::vector<TextMesh*>& texts,
-                      const Renderer::TextLayout& layout) {
+                      const TextMeshLayout& layout) {
     const Mat4 viewProjection = cam.ViewProjection();
     const Vec3 eye = cam.Object().Position();
     const Vec3 forward = cam.Object().Forward();
@@ -538,7 +541,7 @@ struct Renderer::Impl {
   }
 
   void Texts(const Camera& cam, const Mat4& viewProjection, const std::vector<TextMesh*>& texts,
-             const Renderer::TextLayout& layout) {
+             const TextMeshLayout& layout) {
     if (texts.empty()) return;
     if (!layout) {
       ReportOnce("text:nolayout", "3D texts are not drawn: no text layout was given", false);
@@ -552,8 +555,7 @@ struct Renderer::Impl {
     overlay.Set("uTexture", 0);
     for (TextMesh* t : texts) {
       if (t->text.empty() || !cam.DrawsLayer(t->Object().Layer())) continue;
-      const TextGlyphs glyphs =
-          layout(t->text, std::max(t->pixelSize, 1), static_cast<int>(t->align), static_cast<int>(t->baseline), t->lineSpacing);
+      const TextMeshGlyphs glyphs = layout(*t);
       const Mat4 model = t->Object().LocalToWorld() * glm::scale(Mat4(1.0f), Vec3(t->characterSize));
       overlay.Set("uTransform", viewProjection * model);
       // One draw per atlas page.
@@ -571,10 +573,11 @@ struct Renderer::Impl {
 
   // Adds a quad's two triangles; corners bottom-left, bottom-right,
   // top-right, top-left; uv v runs down the picture.
-  void AddQuad(const std::array<Vec2, 4>& p, Vec4 uv, Color c, float z) {
+  void AddQuad(const std::array<Vec2, 4>& p, Vec4 uv, Color c, float z, bool textured = true) {
     const Vec2 uvs[4] = {Vec2(uv.x, uv.w), Vec2(uv.z, uv.w), Vec2(uv.z, uv.y), Vec2(uv.x, uv.y)};
+    const float t = textured ? 1.0f : 0.0f;
     for (int k : {0, 1, 2, 0, 2, 3}) {
-      overlayData.insert(overlayData.end(), {p[k].x, p[k].y, z, uvs[k].x, uvs[k].y, c.r, c.g, c.b, c.a});
+      overlayData.insert(overlayData.end(), {p[k].x, p[k].y, z, uvs[k].x, uvs[k].y, c.r, c.g, c.b, c.a, t});
     }
   }
   void AddQuad(Vec4 rect, Vec4 uv, Color c, float z) {
@@ -610,21 +613,29 @@ struct Renderer::Impl {
     overlay.Use();
     overlay.Set("uTexture", 0);
     overlay.Set("uTransform", glm::ortho(0.0f, static_cast<float>(screen.x), 0.0f, static_cast<float>(screen.y), -1.0f, 1.0f));
-    // Neighbouring quads with the same picture share one draw.
-    std::size_t i = 0;
-    while (i < quads.size()) {
-      const GLuint texture = TextureOf(quads[i].picture);
-      overlayData.clear();
-      std::size_t j = i;
-      while (j < quads.size() && TextureOf(quads[j].picture) == texture) {
-        AddQuad(quads[j].corners, quads[j].uv, quads[j].color, 0.0f);
-        ++j;
-      }
+    // Neighbouring quads with the same picture share one draw; flat quads
+    // join whichever draw is open.
+    overlayData.clear();
+    GLuint open = 0;
+    auto flush = [&] {
+      if (overlayData.empty()) return;
       const int before = stats->drawCalls;
-      DrawOverlayData(texture);
+      DrawOverlayData(open ? open : white);
       stats->overlayDrawCalls += stats->drawCalls - before;
-      i = j;
+      overlayData.clear();
+    };
+    for (const OverlayQuad& q : quads) {
+      const bool textured = q.picture && q.picture->Valid();
+      if (textured) {
+        const GLuint texture = TextureOf(q.picture);
+        if (open && texture != open) flush();
+        open = texture;
+      } else if (q.picture) {
+        TextureOf(q.picture);  // reports the bad picture once
+      }
+      AddQuad(q.corners, q.uv, q.color, 0.0f, textured);
     }
+    flush();
     glDisable(GL_BLEND);
     CheckErrors("overlay");
   }
@@ -682,7 +693,7 @@ struct Renderer::Impl {
   }
 
   void DrawCamera(Camera& cam, const std::vector<DrawItem>& items, const std::vector<TextMesh*>& texts,
-                  const Renderer::TextLayout& layout, GLuint windowFramebuffer) {
+                  const TextMeshLayout& layout, GLuint windowFramebuffer) {
     const Vec4 r = cam.PixelRect();
     const IVec2 origin(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)));
     const IVec2 size(static_cast<int>(std::lround(r.x + r.z)) - origin.x, static_cast<int>(std::lround(r.y + r.w)) - origin.y);
@@ -811,10 +822,15 @@ bool Renderer::Init(GlProfile profile) {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(9 * sizeof(float)));
   glBindVertexArray(0);
   d.CheckErrors("start-up");
   ready_ = true;
   if (!hookId_) hookId_ = context_.AddHook(FrameHook::Render, [this] { RenderFrame(); });
+#if SOBREMESA_RENDER_UI
+  context_.GetService<UiDrawing>();  // the interface and 3D texts, with the fonts
+#endif
   log.Info("renderer: ", reinterpret_cast<const char*>(version), " on ", vendor ? reinterpret_cast<const char*>(vendor) : "?",
            profile == GlProfile::Es30 ? " (ES 3.0 shaders)" : " (3.3 core shaders)");
   return true;
@@ -897,7 +913,7 @@ void Renderer::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (Camera* cam : cameras) {
-    d.DrawCamera(*cam, items, scene.TextMeshes(), textLayout_, targetFramebuffer_);
+    d.DrawCamera(*cam, items, scene.TextMeshes(), scene.textLayout, targetFramebuffer_);
     ++stats_.cameras;
   }
   if (ScreenOverlay* overlay = context_.FindService<ScreenOverlay>()) d.Overlay(*overlay, screen, targetFramebuffer_);

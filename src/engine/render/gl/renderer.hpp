@@ -43,18 +43,6 @@ struct FrameStats {
   int instances = 0;        // mesh renderers drawn, summed over cameras
 };
 
-// A 3D text's glyphs as quads in its own plane, with the pictures they sample.
-// Filled by a text layout (set with SetTextLayout); empty when none is set.
-struct TextGlyphs {
-  struct Quad {
-    Vec4 rect;  // x, y (bottom-left), width, height, in units of the line height
-    Vec4 uv;    // u0, v0 (top-left), u1, v1
-    int page;   // index into pages
-  };
-  std::vector<Quad> quads;
-  std::vector<PicturePtr> pages;
-};
-
 class Renderer final : public Service {
  public:
   explicit Renderer(Context& context);
@@ -83,11 +71,6 @@ class Renderer final : public Service {
   // Side of the square shadow map in texels (default 2048).
   void SetShadowMapSize(int size);
 
-  // How 3D texts become glyph quads (text, line height in pixels).
-  using TextLayout = std::function<TextGlyphs(const std::string& text, int pixelSize, int align, int baseline,
-                                              float lineSpacing)>;
-  void SetTextLayout(TextLayout layout) { textLayout_ = std::move(layout); }
-
   struct Impl;
 
  private:
@@ -98,7 +81,6 @@ class Renderer final : public Service {
   unsigned targetFramebuffer_ = 0;
   int hookId_ = 0;
   FrameStats stats_;
-  TextLayout textLayout_;
 };
 
 }  // namespace engine::gl

@@ -122,12 +122,15 @@ inline constexpr const char* OVERLAY_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aTextured;
 uniform mat4 uTransform;
 out vec2 vUv;
 out vec4 vColor;
+out float vTextured;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vTextured = aTextured;
   gl_Position = uTransform * vec4(aPosition, 1.0);
 }
 )";
@@ -135,9 +138,11 @@ void main() {
 inline constexpr const char* OVERLAY_FRAGMENT = R"(
 in vec2 vUv;
 in vec4 vColor;
+in float vTextured;
 out vec4 fragColor;
 uniform sampler2D uTexture;
-void main() { fragColor = texture(uTexture, vUv) * vColor; }
+// Flat quads (vTextured 0) share a draw with textured ones.
+void main() { fragColor = mix(vec4(1.0), texture(uTexture, vUv), vTextured) * vColor; }
 )";
 
 // A triangle that covers the screen, from the vertex number alone.

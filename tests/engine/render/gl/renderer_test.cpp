@@ -316,8 +316,18 @@ TEST_P(RendererTest, OverlayQuadsLandOnTheirPixelsAndShareDraws) {
   EXPECT_LE(Distance(At(p, 80, 60), Color(0, 0, 0.5f)), 2);      // half blended over black
   EXPECT_LE(Distance(At(p, 105, 5), Color(1, 1, 0)), 1);
   EXPECT_LE(Distance(At(p, 115, 5), Color(0, 0, 0)), 1);         // clipped away
-  // Flat, picture, flat: three runs of the same texture.
+  // Flat quads join the picture's draw.
+  EXPECT_EQ(renderer_->LastFrameStats().overlayDrawCalls, 1);
+  // A second picture between two uses of the first splits the run in three.
+  auto other = engine::Share(Picture::Solid("grey", 2, 2, Color(0.5f, 0.5f, 0.5f)));
+  overlay.AddSource([&](engine::ScreenOverlay& o) {
+    o.Add(engine::OverlayQuad::Rect(engine::Vec4(0, 100, 10, 10), Color::White(), other));
+    o.Add(engine::OverlayQuad::Rect(engine::Vec4(20, 100, 10, 10), Color::White(), pic));
+  });
+  const Picture q = Frame();
   EXPECT_EQ(renderer_->LastFrameStats().overlayDrawCalls, 3);
+  EXPECT_LE(Distance(At(q, 5, 105), Color(0.5f, 0.5f, 0.5f)), 2);
+  EXPECT_LE(Distance(At(q, 25, 105), Color(1, 1, 1)), 1);
 }
 
 TEST_P(RendererTest, BadMeshesAndMissingPiecesNeverBreakTheFrame) {
