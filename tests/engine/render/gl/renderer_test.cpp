@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_scene.hpp"
 #include "engine/render/screen_overlay.hpp"
+#include "engine/render/text_mesh.hpp"
 #include "engine/render/gl/renderer.hpp"
 #include "gl_window.hpp"
 
@@ -355,6 +356,35 @@ TEST_P(RendererTest, BadMeshesAndMissingPiecesNeverBreakTheFrame) {
   (void)p;
   EXPECT_EQ(renderer_->LastFrameStats().drawCalls, 2);
 }
+
+#if SOBREMESA_RENDER_UI
+TEST_P(RendererTest, TextMeshesDrawTheirGlyphsInTheScene) {
+  auto& cam = MakeCamera(Vec3(0, 0, -3), Vec3(0), Color(0, 0, 0));
+  auto& o = run_.GetWorld().Create("label");
+  o.SetPosition(Vec3(0.5f, 0, 0));
+  auto& text = o.Add<engine::TextMesh>();
+  text.text = "HOLA";
+  text.characterSize = 0.6f;
+  text.color = Color(1, 1, 0);
+  const Picture p = Frame();
+  // Yellow pixels around the text's place, none on the far left.
+  const Vec3 c = cam.WorldToScreenPoint(Vec3(0.5f, 0, 0));
+  int inside = 0, outside = 0;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const Color px = At(p, x, y);
+      if (px.r < 0.5f || px.g < 0.5f || px.b > 0.2f) continue;
+      (std::abs(x - c.x) < 40 && std::abs(y - c.y) < 20 ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+  // Behind an opaque box it is hidden.
+  AddMesh(engine::shapes::Box(Vec3(3, 3, 0.1f)), Vec3(0, 0, -1), Flat(Color(0, 0, 1)));
+  const Picture q = Frame();
+  EXPECT_LE(Distance(At(q, static_cast<int>(c.x), static_cast<int>(c.y)), Color(0, 0, 1)), 1);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Profiles, RendererTest, ::testing::Values(GlProfile::Core33, GlProfile::Es30),
                          [](const ::testing::TestParamInfo<GlProfile>& param) {

@@ -18,6 +18,10 @@
 #include "engine/render/gl/renderer.hpp"
 #include "gl_window.hpp"
 #include "scenes/showcase.hpp"
+#if SOBREMESA_SHOWCASE_UI
+#include "engine/core/scene_object.hpp"
+#include "engine/ui/ui_rect.hpp"
+#endif
 
 namespace {
 
@@ -105,6 +109,34 @@ TEST(ShowcaseWindowTest, SixtyFramesMakeAPictureOfTheBoardAndThePanel) {
   const Vec3 darkPiece = cam->WorldToScreenPoint(showcase::SquareCenter(7, 5) + Vec3(0, 0.0121f, 0));
   EXPECT_LT(ChromaDistance(At(shot, lightPiece), showcase::LIGHT_PIECE), ChromaDistance(At(shot, lightPiece), showcase::DARK_PIECE));
   EXPECT_LT(ChromaDistance(At(shot, darkPiece), showcase::DARK_PIECE), ChromaDistance(At(shot, darkPiece), showcase::LIGHT_PIECE));
+
+#if SOBREMESA_SHOWCASE_UI
+  // The panel: each of the three texts puts light pixels inside its box on
+  // the dark panel, and the button shows its colour around its label.
+  auto box = [&](const char* name) {
+    engine::SceneObject* o = run.GetWorld().FindPath(std::string(showcase::PANEL_CANVAS) + "/Panel/" + name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->Find<engine::UiRect>()->ScreenBounds() : engine::UiBox{};
+  };
+  for (const char* name : {"Latin", "Cyrillic", "Cjk"}) {
+    const engine::UiBox b = box(name);
+    int light = 0, dark = 0;
+    for (int y = static_cast<int>(b.min.y); y < static_cast<int>(b.max.y); ++y) {
+      for (int x = static_cast<int>(b.min.x); x < static_cast<int>(b.max.x); ++x) {
+        const float v = Brightness(At(shot, Vec3(x, y, 0)));
+        light += v > 0.75f;
+        dark += v < 0.3f;
+      }
+    }
+    const int area = static_cast<int>(b.Size().x * b.Size().y);
+    EXPECT_GT(light, area / 40) << name << ": no text drawn";
+    EXPECT_GT(dark, area / 3) << name << ": the panel is not behind it";
+  }
+  const engine::UiBox button = box("Button");
+  const Color corner = At(shot, Vec3(button.min.x + 4, button.min.y + 4, 0));
+  EXPECT_LT(ChromaDistance(corner, showcase::BUTTON_COLOR), 0.05f);
+  EXPECT_LE(renderer.LastFrameStats().overlayDrawCalls, 3) << "the panel is not batched";
+#endif
 
   EXPECT_LE(renderer.LastFrameStats().drawCalls, 30);
   renderer.Shutdown();
