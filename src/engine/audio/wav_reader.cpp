@@ -164,9 +164,16 @@ ClipResult ReadWav(std::span<const std::uint8_t> bytes, std::string name) {
 }
 
 ClipResult LoadWavFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return {nullptr, "WAV '" + path.string() + "': a folder, not a file"};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {nullptr, "WAV '" + path.string() + "': cannot open the file"};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception& e) {
+    return {nullptr, "WAV '" + path.string() + "': read error: " + e.what()};
+  }
   if (in.bad()) return {nullptr, "WAV '" + path.string() + "': read error"};
   ClipResult result = ReadWav(bytes, path.stem().string());
   if (!result.Ok()) result.error += " (file " + path.string() + ")";
