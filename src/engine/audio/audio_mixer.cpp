@@ -16,8 +16,11 @@ constexpr double END_SLACK = 1e-6;  // frames: rounding slack when testing for a
 float Limit(float x) {
   const float a = std::fabs(x);
   if (a <= AudioMixer::LIMIT_KNEE) return x;
+  // Above the knee: knee + room × u / (1 + u), u the excess in units of the
+  // room left; slope 1 at the knee, rising towards 1 without reaching it.
   constexpr float room = 1.0f - AudioMixer::LIMIT_KNEE;
-  return std::copysign(AudioMixer::LIMIT_KNEE + room * std::tanh((a - AudioMixer::LIMIT_KNEE) / room), x);
+  const float u = (a - AudioMixer::LIMIT_KNEE) / room;
+  return std::copysign(AudioMixer::LIMIT_KNEE + room * u / (1.0f + u), x);
 }
 
 // Reads frames of one clip as floats; specialised on the storage and the
@@ -194,7 +197,9 @@ void AudioMixer::Render(float* out, int frames) {
 
 void AudioMixer::Pass() {
   carry_ += static_cast<double>(context_.GetClock().FrameTime()) * rate_;
-  auto frames = static_cast<std::int64_t>(std::floor(carry_ + 1e-6));
+  // The slack absorbs the rounding of float frame times (0.02f × 44100 is
+  // 881.99998): such a frame still gets its whole 882 frames.
+  auto frames = static_cast<std::int64_t>(std::floor(carry_ + 1e-3));
   carry_ -= static_cast<double>(frames);
   const std::uint64_t held = context_.GetClock().FrameCount();
   const bool mixing = connected_ || capturing_;

@@ -15,7 +15,9 @@
 // volume times the master volume, gliding over GAIN_GLIDE_SECONDS when it
 // changes); a mono clip feeds both channels. The sum goes through a soft
 // limiter: values within ±LIMIT_KNEE pass unchanged, larger ones bend
-// smoothly towards ±1 and never reach past it.
+// smoothly towards ±1 (knee + (1 − knee) · u / (1 + u), u the excess over
+// the knee in units of 1 − knee) and never reach it: 16 sources at full
+// scale still come out below 1, louder still louder.
 //
 // Threads: everything here belongs to the main thread except PullForDevice
 // (the device thread, which touches only the ring and atomic counters).
