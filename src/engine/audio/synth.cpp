@@ -121,7 +121,9 @@ NoteList ParseNotes(std::string_view text) {
       const std::string_view beats = word.substr(colon + 1);
       auto [ptr, ec] = std::from_chars(beats.data(), beats.data() + beats.size(), length);
       if (ec != std::errc() || ptr != beats.data() + beats.size() || !(length > 0.0) || !std::isfinite(length)) {
-        return fail(index, word, "the length '" + std::string(beats) + "' is not a positive number of beats");
+        std::string why("the length '");
+        why.append(beats).append("' is not a positive number of beats");
+        return fail(index, word, why);
       }
     }
     if (pitches == "R") {
@@ -133,7 +135,11 @@ NoteList ParseNotes(std::string_view text) {
       const std::size_t plus = pitches.find('+', from);
       const std::string_view one = pitches.substr(from, plus == std::string_view::npos ? plus : plus - from);
       const std::optional<float> hz = NoteFrequency(one);
-      if (!hz) return fail(index, word, "'" + std::string(one) + "' is not a note name (like C4, F#3, Bb5) or R");
+      if (!hz) {
+        std::string why(1, '\'');
+        why.append(one).append("' is not a note name (like C4, F#3, Bb5) or R");
+        return fail(index, word, why);
+      }
       list.notes.push_back({beat, length, *hz, 1.0f});
       if (plus == std::string_view::npos) break;
       from = plus + 1;
