@@ -146,7 +146,7 @@ std::vector<BadWav> BadWavs() {
   }
   {
     WavBytes w = WavBytes::Header();
-    w.Fmt(1, 1, 8000, 16).Text("da");
+    w.Fmt(1, 1, 8000, 16).Raw({'d', 'a'});
     cases.push_back({"cut_chunk_header", w.FixRiffSize().bytes, "truncated chunk header"});
   }
   return cases;
