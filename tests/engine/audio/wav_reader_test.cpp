@@ -177,6 +177,47 @@ TEST(WavReaderTest, EveryTruncationIsRefused) {
   EXPECT_TRUE(ReadWav(whole, "whole").Ok());
 }
 
+// Seeded random damage to the header and chunk sizes of good files: each
+// result is a clip or an error, never a crash or a read past the bytes (the
+// sanitizer builds watch).
+TEST(WavReaderTest, DamagedFilesGiveAClipOrAnError) {
+  std::vector<std::vector<std::uint8_t>> goods;
+  goods.push_back(Pcm16File(2, 44100, {1, -1, 2, -2, 3, -3, 4, -4}));
+  {
+    WavBytes w = WavBytes::Header();
+    w.Fmt(3, 1, 48000, 32).Text("LIST").U32(1).Raw({7, 0}).DataHeader(8).F32(0.5f).F32(-0.5f);
+    goods.push_back(w.FixRiffSize().bytes);
+  }
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(state >> 33);
+  };
+  int clips = 0;
+  int errors = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<std::uint8_t> bytes = goods[static_cast<std::size_t>(round) % goods.size()];
+    const int damage = 1 + static_cast<int>(next() % 4);
+    for (int d = 0; d < damage; ++d) {
+      const std::size_t at = next() % std::min<std::size_t>(bytes.size(), 48);
+      bytes[at] = static_cast<std::uint8_t>(next() % 3 == 0 ? 0xFF : next());
+    }
+    if (next() % 5 == 0) bytes.resize(next() % bytes.size());
+    ClipResult r = ReadWav(bytes, "damaged");
+    if (r.Ok()) {
+      ++clips;
+      EXPECT_TRUE(r.error.empty());
+      EXPECT_GE(r.clip->FrameCount(), 1);
+      EXPECT_LE(r.clip->Channels(), 2);
+    } else {
+      ++errors;
+      EXPECT_FALSE(r.error.empty());
+    }
+  }
+  EXPECT_GT(errors, 0);
+  EXPECT_GT(clips, 0) << "some damage (to sample bytes or unread fields) leaves a readable file";
+}
+
 TEST(WavReaderTest, LoadsFilesByPathAndLogsFailures) {
   TemporaryFolder folder("audio-wav");
   const auto good = folder.Path() / "drop.wav";
