@@ -186,4 +186,61 @@ ClipResult LoadWavFile(const std::filesystem::path& path, Log& log) {
   return result;
 }
 
+namespace {
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutText(std::vector<std::uint8_t>& out, const char* four) { out.insert(out.end(), four, four + 4); }
+}  // namespace
+
+std::vector<std::uint8_t> EncodeWav(const AudioClip& clip) {
+  const bool ints = clip.Format() == AudioClip::SampleFormat::Int16;
+  const std::uint32_t bits = ints ? 16 : 32;
+  const auto channels = static_cast<std::uint32_t>(clip.Channels());
+  const std::uint32_t block = channels * bits / 8;
+  const auto dataBytes = static_cast<std::uint32_t>(static_cast<std::uint64_t>(clip.FrameCount()) * block);
+  std::vector<std::uint8_t> out;
+  out.reserve(44 + dataBytes + 1);
+  PutText(out, "RIFF");
+  Put32(out, 36 + dataBytes + (dataBytes & 1u));
+  PutText(out, "WAVE");
+  PutText(out, "fmt ");
+  Put32(out, 16);
+  Put16(out, ints ? FORMAT_PCM : FORMAT_FLOAT);
+  Put16(out, channels);
+  Put32(out, static_cast<std::uint32_t>(clip.SampleRate()));
+  Put32(out, static_cast<std::uint32_t>(clip.SampleRate()) * block);
+  Put16(out, block);
+  Put16(out, bits);
+  PutText(out, "data");
+  Put32(out, dataBytes);
+  if (ints) {
+    for (std::int16_t v : clip.Int16Samples()) Put16(out, static_cast<std::uint16_t>(v));
+  } else {
+    for (float v : clip.FloatSamples()) {
+      std::uint32_t u;
+      std::memcpy(&u, &v, 4);
+      Put32(out, u);
+    }
+  }
+  if (dataBytes & 1u) out.push_back(0);
+  return out;
+}
+
+bool SaveWavFile(const AudioClip& clip, const std::filesystem::path& path, std::string* error) {
+  const std::vector<std::uint8_t> bytes = EncodeWav(clip);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (out) out.close();
+  if (!out) {
+    if (error) *error = "WAV '" + path.string() + "': cannot write the file";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace engine

@@ -218,6 +218,37 @@ TEST(WavReaderTest, DamagedFilesGiveAClipOrAnError) {
   EXPECT_GT(clips, 0) << "some damage (to sample bytes or unread fields) leaves a readable file";
 }
 
+// Written clips read back sample for sample, in both storage formats.
+TEST(WavReaderTest, WrittenClipsReadBackTheSame) {
+  TemporaryFolder folder("audio-wav");
+  const std::vector<ClipResult> clips = {
+      AudioClip::FromInt16("mono16", 22050, 1, {0, 1, -1, 32767, -32768}),
+      AudioClip::FromInt16("stereo16", 44100, 2, {5, -5, 300, -300, 7000, -7000}),
+      AudioClip::FromFloat("float", 48000, 2, {0.0f, 1.5f, -0.25f, 1e-7f}),
+  };
+  for (const ClipResult& c : clips) {
+    ASSERT_TRUE(c.Ok()) << c.error;
+    const auto path = folder.Path() / (c.clip->Name() + ".wav");
+    std::string error;
+    ASSERT_TRUE(SaveWavFile(*c.clip, path, &error)) << error;
+    ClipResult back = LoadWavFile(path);
+    ASSERT_TRUE(back.Ok()) << back.error;
+    EXPECT_EQ(back.clip->Name(), c.clip->Name());
+    EXPECT_EQ(back.clip->SampleRate(), c.clip->SampleRate());
+    EXPECT_EQ(back.clip->Channels(), c.clip->Channels());
+    EXPECT_EQ(back.clip->Format(), c.clip->Format());
+    ASSERT_EQ(back.clip->FrameCount(), c.clip->FrameCount());
+    for (std::int64_t f = 0; f < c.clip->FrameCount(); ++f) {
+      for (int ch = 0; ch < c.clip->Channels(); ++ch) {
+        EXPECT_EQ(back.clip->Sample(f, ch), c.clip->Sample(f, ch)) << c.clip->Name() << " " << f << "/" << ch;
+      }
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(SaveWavFile(*clips[0].clip, folder.Path() / "no" / "such" / "folder.wav", &error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
 TEST(WavReaderTest, LoadsFilesByPathAndLogsFailures) {
   TemporaryFolder folder("audio-wav");
   const auto good = folder.Path() / "drop.wav";
