@@ -6,16 +6,15 @@ namespace engine {
 
 std::string AudioClip::CheckShape(int sampleRate, int channels, std::size_t sampleCount) {
   if (sampleRate < MIN_SAMPLE_RATE || sampleRate > MAX_SAMPLE_RATE) {
-    return "sample rate " + std::to_string(sampleRate) + " Hz is outside " + std::to_string(MIN_SAMPLE_RATE) +
-           " ... " + std::to_string(MAX_SAMPLE_RATE) + " Hz";
+    return "sample rate " + std::to_string(sampleRate) + " Hz is outside " + std::to_string(MIN_SAMPLE_RATE) + " ... " +
+           std::to_string(MAX_SAMPLE_RATE) + " Hz";
   }
   if (channels < 1 || channels > MAX_CHANNELS) {
     return std::to_string(channels) + " channels: only mono and stereo clips are supported";
   }
   if (sampleCount == 0) return "no samples";
   if (sampleCount % static_cast<std::size_t>(channels) != 0) {
-    return std::to_string(sampleCount) + " samples are not whole frames of " + std::to_string(channels) +
-           " channels";
+    return std::to_string(sampleCount) + " samples are not whole frames of " + std::to_string(channels) + " channels";
   }
   return {};
 }
@@ -56,8 +55,8 @@ ClipResult AudioClip::FromInt16(std::string name, int sampleRate, int channels, 
 
 float AudioClip::Sample(std::int64_t frame, int channel) const {
   if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0.0f;
-  const std::size_t index = static_cast<std::size_t>(frame) * static_cast<std::size_t>(channels_) +
-                            static_cast<std::size_t>(channel);
+  const std::size_t index =
+      static_cast<std::size_t>(frame) * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
   if (format_ == SampleFormat::Int16) return static_cast<float>(ints_[index]) * (1.0f / 32768.0f);
   return floats_[index];
 }

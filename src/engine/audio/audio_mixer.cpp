@@ -41,8 +41,8 @@ struct VoiceState {
 };
 
 template <class Reader, int CLIP_CHANNELS>
-VoiceState MixVoice(Reader read, std::int64_t count, bool loop, double cursor, double step, float gain,
-                    float target, float glide, float* out, int frames) {
+VoiceState MixVoice(Reader read, std::int64_t count, bool loop, double cursor, double step, float gain, float target,
+                    float glide, float* out, int frames) {
   const double end = static_cast<double>(count);
   for (int i = 0; i < frames; ++i) {
     const auto i0 = static_cast<std::int64_t>(cursor);
@@ -91,9 +91,7 @@ void AudioMixer::SetOutputRate(int rate) {
   carry_ = 0.0;
 }
 
-void AudioMixer::SetMasterVolume(float volume) {
-  master_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-}
+void AudioMixer::SetMasterVolume(float volume) { master_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
 
 void AudioMixer::Register(AudioPlayer* player) {
   if (player->mixer_ == this) return;
@@ -107,8 +105,8 @@ void AudioMixer::Unregister(AudioPlayer* player) {
 }
 
 std::size_t AudioMixer::PlayingCount() const {
-  return static_cast<std::size_t>(std::count_if(players_.begin(), players_.end(),
-                                                [](const AudioPlayer* p) { return p->IsPlaying(); }));
+  return static_cast<std::size_t>(
+      std::count_if(players_.begin(), players_.end(), [](const AudioPlayer* p) { return p->IsPlaying(); }));
 }
 
 void AudioMixer::Record(PlaybackKind kind, const AudioPlayer& player) {
@@ -226,7 +224,8 @@ void AudioMixer::Pass() {
     if (connected_) {
       const std::size_t queued = ring_.Readable();
       const std::size_t room = queued < maxLead ? maxLead - queued : 0;
-      const std::size_t written = ring_.Write(scratch_.data(), std::min<std::size_t>(room, static_cast<std::size_t>(n)));
+      const std::size_t written =
+          ring_.Write(scratch_.data(), std::min<std::size_t>(room, static_cast<std::size_t>(n)));
       droppedFrames_ += static_cast<std::uint64_t>(n) - written;
     }
     frames -= n;

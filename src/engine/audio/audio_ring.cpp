@@ -14,9 +14,7 @@ std::size_t PowerOfTwoAtLeast(std::size_t n) {
 }  // namespace
 
 AudioRing::AudioRing(std::size_t capacityFrames)
-    : capacity_(PowerOfTwoAtLeast(capacityFrames)),
-      mask_(capacity_ - 1),
-      samples_(new float[capacity_ * CHANNELS]()) {}
+    : capacity_(PowerOfTwoAtLeast(capacityFrames)), mask_(capacity_ - 1), samples_(new float[capacity_ * CHANNELS]()) {}
 
 std::size_t AudioRing::Readable() const {
   // Load the consumer's index first: the producer's can only grow meanwhile,

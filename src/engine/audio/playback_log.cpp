@@ -4,11 +4,16 @@ namespace engine {
 
 std::string_view PlaybackKindName(PlaybackKind kind) {
   switch (kind) {
-    case PlaybackKind::Started: return "started";
-    case PlaybackKind::Stopped: return "stopped";
-    case PlaybackKind::Ended: return "ended";
-    case PlaybackKind::Paused: return "paused";
-    case PlaybackKind::Resumed: return "resumed";
+    case PlaybackKind::Started:
+      return "started";
+    case PlaybackKind::Stopped:
+      return "stopped";
+    case PlaybackKind::Ended:
+      return "ended";
+    case PlaybackKind::Paused:
+      return "paused";
+    case PlaybackKind::Resumed:
+      return "resumed";
   }
   return "?";
 }

@@ -28,20 +28,23 @@ double StepCorrection(double t, double dt) {
 
 double WaveValue(Wave wave, double phase, double dt) {
   switch (wave) {
-    case Wave::Sine: return std::sin(TWO_PI * phase);
+    case Wave::Sine:
+      return std::sin(TWO_PI * phase);
     case Wave::Square: {
       double v = phase < 0.5 ? 1.0 : -1.0;
       v += StepCorrection(phase, dt);
       v -= StepCorrection(std::fmod(phase + 0.5, 1.0), dt);
       return v;
     }
-    case Wave::Saw: return 2.0 * phase - 1.0 - StepCorrection(phase, dt);
+    case Wave::Saw:
+      return 2.0 * phase - 1.0 - StepCorrection(phase, dt);
     case Wave::Triangle: {
       // 0 at phase 0, rising to 1 at a quarter, like the sine.
       const double p = std::fmod(phase + 0.25, 1.0);
       return 1.0 - 4.0 * std::fabs(p - 0.5);
     }
-    case Wave::Noise: return 0.0;  // handled by the caller
+    case Wave::Noise:
+      return 0.0;  // handled by the caller
   }
   return 0.0;
 }
@@ -213,9 +216,8 @@ SoundBuilder& SoundBuilder::NoiseBurst(double start, const Burst& burst) {
   const auto frames = static_cast<std::size_t>(std::ceil(static_cast<double>(burst.length) * rate_));
   float* out = Span(start, frames);
   // One-pole low-pass: y += a (x - y).
-  const double a = burst.lowpassHz > 0.0f
-                       ? 1.0 - std::exp(-TWO_PI * static_cast<double>(burst.lowpassHz) / rate_)
-                       : 1.0;
+  const double a =
+      burst.lowpassHz > 0.0f ? 1.0 - std::exp(-TWO_PI * static_cast<double>(burst.lowpassHz) / rate_) : 1.0;
   const double tau = std::max(static_cast<double>(burst.decay), 1e-4);
   double y = 0.0;
   for (std::size_t i = 0; i < frames; ++i) {
@@ -243,7 +245,8 @@ SoundBuilder& SoundBuilder::WoodKnock(double start, const Knock& knock) {
     // The body, with a slightly inharmonic lower partial that dies faster, and
     // a pitch that falls a little as wood does when struck.
     const double bend = 1.0 + 0.08 * std::exp(-t / 0.01);
-    const double body = std::sin(TWO_PI * f * bend * t) + 0.5 * std::sin(TWO_PI * f * 0.61 * t) * std::exp(-t / (tau * 0.5));
+    const double body =
+        std::sin(TWO_PI * f * bend * t) + 0.5 * std::sin(TWO_PI * f * 0.61 * t) * std::exp(-t / (tau * 0.5));
     y += a * (static_cast<double>(NextNoise()) - y);
     const double click = y * std::exp(-t / 0.004) * static_cast<double>(knock.click) * 3.0;
     out[i] += static_cast<float>((body * env + click) * fade * static_cast<double>(knock.gain) / 1.5);

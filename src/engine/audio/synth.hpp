@@ -81,9 +81,9 @@ NoteList ParseNotes(std::string_view text);
 
 // A short filtered noise burst with an exponential decay (a click, a scrape).
 struct Burst {
-  float length = 0.04f;      // seconds
-  float decay = 0.01f;       // seconds for the level to fall to 1/e
-  float lowpassHz = 5000.0f; // one-pole low-pass on the noise; 0 for none
+  float length = 0.04f;       // seconds
+  float decay = 0.01f;        // seconds for the level to fall to 1/e
+  float lowpassHz = 5000.0f;  // one-pole low-pass on the noise; 0 for none
   float gain = 0.5f;
 };
 

@@ -88,9 +88,9 @@ float ReadFloatSample(const std::uint8_t* p, const Format& f) {
     return static_cast<float>(v);
   }
   if (f.bits == 24) {
-    std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
-                                               static_cast<std::uint32_t>(p[1]) << 16 |
-                                               static_cast<std::uint32_t>(p[2]) << 24);
+    std::int32_t v =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 | static_cast<std::uint32_t>(p[1]) << 16 |
+                                  static_cast<std::uint32_t>(p[2]) << 24);
     return static_cast<float>(static_cast<double>(v) / 2147483648.0);
   }
   const std::int32_t v = static_cast<std::int32_t>(Read32(p));

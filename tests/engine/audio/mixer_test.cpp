@@ -42,8 +42,8 @@ TEST(AudioClipTest, RefusesShapesItCannotPlay) {
     std::size_t samples;
     const char* expected;
   };
-  const std::vector<Case> cases = {{0, 1, 4, "sample rate 0"},      {500000, 1, 4, "sample rate 500000"},
-                                   {48000, 0, 4, "0 channels"},      {48000, 3, 6, "3 channels"},
+  const std::vector<Case> cases = {{0, 1, 4, "sample rate 0"},        {500000, 1, 4, "sample rate 500000"},
+                                   {48000, 0, 4, "0 channels"},       {48000, 3, 6, "3 channels"},
                                    {48000, 2, 3, "not whole frames"}, {48000, 1, 0, "no samples"}};
   for (const Case& c : cases) {
     ClipResult r = AudioClip::FromFloat("x", c.rate, c.channels, std::vector<float>(c.samples, 0.0f));

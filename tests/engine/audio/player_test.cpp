@@ -82,7 +82,7 @@ TEST(PlayerTest, LoopingWrapsAndNeverEnds) {
   Fixture f(0.02f);
   AudioPlayer& p = f.Player("music", Constant("track", 48000, 0.5));
   p.SetLooping(true);
-  p.Play();  // before the first frame, at clock time 0: the first frame's pass advances it
+  p.Play();             // before the first frame, at clock time 0: the first frame's pass advances it
   f.run.RunFrames(86);  // 1.72 s
   EXPECT_TRUE(p.IsPlaying());
   EXPECT_NEAR(p.Position(), std::fmod(86 * 0.02, 0.5), 1e-4);
@@ -94,17 +94,19 @@ TEST(PlayerTest, VolumeAndPitchAreClamped) {
   AudioPlayer& p = f.Player("p", Constant("c", 48000, 0.1));
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<std::pair<float, float>> volumes = {
-      {-1.0f, 0.0f}, {0.0f, 0.0f}, {0.35f, 0.35f}, {1.0f, 1.0f}, {1.01f, 1.0f}, {inf, 1.0f}, {-inf, 0.0f}, {nan, 0.0f}};
+  const std::vector<std::pair<float, float>> volumes = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.35f, 0.35f}, {1.0f, 1.0f},
+                                                        {1.01f, 1.0f}, {inf, 1.0f},  {-inf, 0.0f},   {nan, 0.0f}};
   for (auto [in, out] : volumes) {
     p.SetVolume(in);
     EXPECT_EQ(p.Volume(), out) << "volume " << in;
     f.mixer.SetMasterVolume(in);
     EXPECT_EQ(f.mixer.MasterVolume(), out) << "master " << in;
   }
-  const std::vector<std::pair<float, float>> pitches = {
-      {0.0f, AudioPlayer::MIN_PITCH}, {-2.0f, AudioPlayer::MIN_PITCH}, {1.5f, 1.5f}, {100.0f, AudioPlayer::MAX_PITCH},
-      {nan, 1.0f}};
+  const std::vector<std::pair<float, float>> pitches = {{0.0f, AudioPlayer::MIN_PITCH},
+                                                        {-2.0f, AudioPlayer::MIN_PITCH},
+                                                        {1.5f, 1.5f},
+                                                        {100.0f, AudioPlayer::MAX_PITCH},
+                                                        {nan, 1.0f}};
   for (auto [in, out] : pitches) {
     p.SetPitch(in);
     EXPECT_EQ(p.Pitch(), out) << "pitch " << in;

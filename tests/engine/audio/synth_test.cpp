@@ -20,13 +20,23 @@ TEST(SynthTest, EnvelopeFollowsAttackDecaySustainRelease) {
     double t, held;
     float level;
   };
-  const std::vector<Point> points = {
-      {-0.1, 1.0, 0.0f}, {0.0, 1.0, 0.0f},  {0.05, 1.0, 0.5f},  {0.1, 1.0, 1.0f},  {0.2, 1.0, 0.75f},
-      {0.3, 1.0, 0.5f},  {0.9, 1.0, 0.5f},  {1.15, 1.0, 0.25f}, {1.3, 1.0, 0.0f},  {5.0, 1.0, 0.0f},
-      // Let go during the attack: the release starts from the level reached.
-      {0.05, 0.05, 0.5f}, {0.2, 0.05, 0.25f}, {0.35, 0.05, 0.0f},
-      // Let go during the decay.
-      {0.2, 0.2, 0.75f}, {0.35, 0.2, 0.375f}};
+  const std::vector<Point> points = {{-0.1, 1.0, 0.0f},
+                                     {0.0, 1.0, 0.0f},
+                                     {0.05, 1.0, 0.5f},
+                                     {0.1, 1.0, 1.0f},
+                                     {0.2, 1.0, 0.75f},
+                                     {0.3, 1.0, 0.5f},
+                                     {0.9, 1.0, 0.5f},
+                                     {1.15, 1.0, 0.25f},
+                                     {1.3, 1.0, 0.0f},
+                                     {5.0, 1.0, 0.0f},
+                                     // Let go during the attack: the release starts from the level reached.
+                                     {0.05, 0.05, 0.5f},
+                                     {0.2, 0.05, 0.25f},
+                                     {0.35, 0.05, 0.0f},
+                                     // Let go during the decay.
+                                     {0.2, 0.2, 0.75f},
+                                     {0.35, 0.2, 0.375f}};
   for (const Point& p : points) {
     EXPECT_NEAR(e.Level(p.t, p.held), p.level, 1e-5f) << "t " << p.t << " held " << p.held;
   }
@@ -49,8 +59,7 @@ TEST(SynthTest, ToneHasItsPitchAndItsEnvelopesShape) {
   for (double t = 0.0; t < 0.69; t += 0.01) {
     const auto at = static_cast<std::size_t>(t * 48000);
     const float windowPeak = Peak(s, at, 240);
-    const float expected =
-        0.8f * std::max(v.envelope.Level(t, 0.5), v.envelope.Level(t + 0.005, 0.5));
+    const float expected = 0.8f * std::max(v.envelope.Level(t, 0.5), v.envelope.Level(t + 0.005, 0.5));
     EXPECT_NEAR(windowPeak, expected, 0.03f) << "t " << t;
   }
 }
@@ -96,9 +105,9 @@ TEST(SynthTest, KnockIsShortLoudAtOnceAndDiesAway) {
 }
 
 TEST(SynthTest, NoteNamesAndNoteLists) {
-  const std::vector<std::pair<const char*, float>> names = {
-      {"A4", 440.0f}, {"A5", 880.0f}, {"A3", 220.0f}, {"C4", 261.6256f}, {"C#4", 277.1826f},
-      {"Db4", 277.1826f}, {"B3", 246.9417f}, {"C-1", 8.1758f}, {"G9", 12543.85f}};
+  const std::vector<std::pair<const char*, float>> names = {{"A4", 440.0f},    {"A5", 880.0f},     {"A3", 220.0f},
+                                                            {"C4", 261.6256f}, {"C#4", 277.1826f}, {"Db4", 277.1826f},
+                                                            {"B3", 246.9417f}, {"C-1", 8.1758f},   {"G9", 12543.85f}};
   for (auto [name, hz] : names) {
     const auto f = NoteFrequency(name);
     ASSERT_TRUE(f.has_value()) << name;
@@ -122,8 +131,9 @@ TEST(SynthTest, NoteNamesAndNoteLists) {
     const char* text;
     const char* expected;
   };
-  for (const Bad& bad : {Bad{"C4 X9", "note 2 'X9'"}, Bad{"C4:0", "not a positive"}, Bad{"C4:-1", "not a positive"},
-                         Bad{"C4:abc", "not a positive"}, Bad{"C4+", "'' is not a note"}, Bad{"C4:", "not a positive"}}) {
+  for (const Bad& bad :
+       {Bad{"C4 X9", "note 2 'X9'"}, Bad{"C4:0", "not a positive"}, Bad{"C4:-1", "not a positive"},
+        Bad{"C4:abc", "not a positive"}, Bad{"C4+", "'' is not a note"}, Bad{"C4:", "not a positive"}}) {
     const NoteList l = ParseNotes(bad.text);
     EXPECT_FALSE(l.Ok()) << bad.text;
     EXPECT_TRUE(l.notes.empty());

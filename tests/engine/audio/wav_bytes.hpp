@@ -56,7 +56,7 @@ class WavBytes {
 
 // A whole 16-bit file with the given interleaved samples.
 inline std::vector<std::uint8_t> Pcm16File(std::uint16_t channels, std::uint32_t rate,
-                                          const std::vector<std::int16_t>& samples) {
+                                           const std::vector<std::int16_t>& samples) {
   WavBytes w = WavBytes::Header();
   w.Fmt(1, channels, rate, 16).DataHeader(static_cast<std::uint32_t>(samples.size() * 2));
   for (std::int16_t s : samples) w.U16(static_cast<std::uint16_t>(s));

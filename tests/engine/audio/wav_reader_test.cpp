@@ -4,8 +4,8 @@
 #include <fstream>
 #include <limits>
 
-#include "engine/audio/wav_reader.hpp"
 #include "engine/audio/wav_bytes.hpp"
+#include "engine/audio/wav_reader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/headless/headless_runner.hpp"
 
@@ -60,7 +60,7 @@ TEST(WavReaderTest, Reads8BitFloatAnd24BitAndSkipsUnknownChunks) {
     WavBytes w = WavBytes::Header();
     w.Text("fmt ").U32(40).U16(0xFFFE).U16(1).U32(44100).U32(44100 * 3).U16(3).U16(24);
     w.U16(22).U16(24).U32(4).U16(1).Raw(std::vector<std::uint8_t>(14, 0));  // sub-format PCM
-    w.DataHeader(6).Raw({0x00, 0x00, 0x40, 0x00, 0x00, 0xC0});           // +0.5, -0.5
+    w.DataHeader(6).Raw({0x00, 0x00, 0x40, 0x00, 0x00, 0xC0});              // +0.5, -0.5
     ClipResult r = ReadWav(w.FixRiffSize().bytes, "s24");
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_FLOAT_EQ(r.clip->Sample(0, 0), 0.5f);
@@ -254,8 +254,8 @@ TEST(WavReaderTest, LoadsFilesByPathAndLogsFailures) {
   const auto good = folder.Path() / "drop.wav";
   {
     const auto bytes = Pcm16File(1, 16000, {0, 1000, -1000});
-    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   ClipResult r = LoadWavFile(good);
   ASSERT_TRUE(r.Ok()) << r.error;
