@@ -69,6 +69,7 @@ TEST(AudioThreadsTest, DeviceThreadPullsWhileTheFrameLoopMixes) {
 
   std::atomic<bool> stop{false};
   std::atomic<long long> audible{0};
+  std::atomic<long long> pulls{0};
   std::atomic<bool> wrong{false};
   std::thread device([&] {
     std::vector<float> block(2 * 256);
@@ -79,15 +80,18 @@ TEST(AudioThreadsTest, DeviceThreadPullsWhileTheFrameLoopMixes) {
         if (v != 0.0f && v != 0.5f) wrong = true;
         if (i < 2 * got && v == 0.5f) audible.fetch_add(1);
       }
+      pulls.fetch_add(1);
       std::this_thread::yield();
     }
   });
-  run.RunFrames(2000);
+  // However the threads are scheduled, go on until the device has pulled
+  // many blocks, some of them with the clip in them.
+  const bool heard = run.RunUntil([&] { return pulls.load() >= 500 && audible.load() > 0; }, 5000000);
   stop = true;
   device.join();
   mixer.DisconnectDevice();
+  EXPECT_TRUE(heard) << pulls.load() << " pulls";
   EXPECT_FALSE(wrong.load()) << "the device only ever sees silence or the clip";
-  EXPECT_GT(audible.load(), 0);
 }
 
 }  // namespace
