@@ -152,6 +152,24 @@ TEST(PlayerTest, LogRecordsStartStopPauseAndResume) {
   EXPECT_DOUBLE_EQ(p.Position(), 0.0) << "stopping rewinds";
 }
 
+TEST(PlayerTest, LogKeepsTheLatestEntriesOfALongRun) {
+  Fixture f;
+  AudioPlayer& p = f.Player("p", Constant("c", 48000, 1.0));
+  const std::size_t starts = PlaybackLog::LIMIT / 2 + 10;  // each start is followed by a stop
+  for (std::size_t i = 0; i < starts; ++i) {
+    p.SetVolume(static_cast<float>(i) / static_cast<float>(starts));
+    p.Play();
+    p.Stop();
+  }
+  const PlaybackLog& log = f.mixer.Playback();
+  EXPECT_EQ(log.Entries().size(), PlaybackLog::LIMIT);
+  EXPECT_EQ(log.Dropped(), 2 * starts - PlaybackLog::LIMIT);
+  EXPECT_EQ(log.Entries().front().kind, PlaybackKind::Started) << "whole start/stop pairs were dropped";
+  EXPECT_FLOAT_EQ(log.Last(PlaybackKind::Started)->volume, static_cast<float>(starts - 1) / static_cast<float>(starts));
+  EXPECT_EQ(log.Find(PlaybackKind::Stopped, "c").size(), PlaybackLog::LIMIT / 2);
+  EXPECT_TRUE(log.Find(PlaybackKind::Stopped, "other").empty());
+}
+
 TEST(PlayerTest, PositionIsSettableAndPlayStartsThereWhenStopped) {
   Fixture f(0.05f);
   f.run.Step();
