@@ -45,6 +45,28 @@ VoiceState MixVoice(Reader read, std::int64_t count, bool loop, double cursor, d
                     float glide, float* out, int frames) {
   const double end = static_cast<double>(count);
   for (int i = 0; i < frames; ++i) {
+    if (gain == target && cursor < end - 2.0) {
+      // The run of frames whose two interpolation points both lie well inside
+      // the clip, at a steady gain: no end or glide checks in it.
+      const int run =
+          static_cast<int>(std::min(static_cast<double>(frames - i), std::floor((end - 2.0 - cursor) / step)));
+      for (int k = 0; k < run; ++k, ++i) {
+        const auto j = static_cast<std::int64_t>(cursor);
+        const float frac = static_cast<float>(cursor - static_cast<double>(j));
+        const float l0 = read(j * CLIP_CHANNELS);
+        const float left = (l0 + (read((j + 1) * CLIP_CHANNELS) - l0) * frac) * gain;
+        float right = left;
+        if constexpr (CLIP_CHANNELS == 2) {
+          const float r0 = read(j * 2 + 1);
+          right = (r0 + (read(j * 2 + 3) - r0) * frac) * gain;
+        }
+        out[2 * i] += left;
+        out[2 * i + 1] += right;
+        cursor += step;
+      }
+      if (i >= frames) break;
+    }
+    // One frame with every check: near the end, or while the gain glides.
     const auto i0 = static_cast<std::int64_t>(cursor);
     const float frac = static_cast<float>(cursor - static_cast<double>(i0));
     std::int64_t i1 = i0 + 1;
