@@ -98,4 +98,11 @@ const LenguageEntry* LenguageLoader::GetPrev(int& pos) const {
   return Get(pos);
 }
 
+engine::ClipPtr MusicLoader::Get(std::string_view id) const {
+  for (const MusicEntry& entry : nodes) {
+    if (entry.id == id) return entry.data;
+  }
+  return nullptr;
+}
+
 }  // namespace sobremesa::app

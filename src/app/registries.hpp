@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/audio_clip.hpp"
 #include "engine/core/picture.hpp"
 #include "engine/core/prefab.hpp"
 
@@ -153,6 +154,26 @@ class LenguageLoader {
 
  private:
   std::vector<LenguageEntry> nodes;
+};
+
+// Music and sounds by id ("Mu_000", ...).
+struct MusicEntry {
+  std::string id;
+  engine::ClipPtr data;
+
+  const std::string& GetId() const { return id; }
+  const engine::ClipPtr& GetData() const { return data; }
+};
+
+class MusicLoader {
+ public:
+  MusicLoader() = default;
+  explicit MusicLoader(std::vector<MusicEntry> entries) : nodes(std::move(entries)) {}
+  // The clip of the first entry with `id`, or nullptr.
+  engine::ClipPtr Get(std::string_view id) const;
+
+ private:
+  std::vector<MusicEntry> nodes;
 };
 
 }  // namespace sobremesa::app
