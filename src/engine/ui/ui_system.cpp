@@ -100,6 +100,19 @@ void UiSystem::RemoveControl(UiControl& control) {
     pressed_.Reset();
     control.pointerHeld_ = false;
   }
+  if (control.Object().BeingDestroyed()) {
+    // Going away for good: its own events are not sent any more.
+    if (hovered_.Get() == &control) {
+      hovered_.Reset();
+      control.hovered_ = false;
+    }
+    if (selection_.Get() == &control) {
+      selection_.Reset();
+      control.selected_ = false;
+      selectionChanged.Emit(&control, nullptr);
+    }
+    return;
+  }
   if (hovered_.Get() == &control) SetHovered(nullptr);
   if (selection_.Get() == &control) Select(nullptr);
 }
