@@ -48,6 +48,12 @@ UiFrame UiCanvas::Frame() const {
   return f;
 }
 
+void UiCanvas::OnCreated() { Ctx().GetService<UiSystem>().Attach(*this); }
+
+void UiCanvas::OnDestroyed() {
+  if (UiSystem* ui = Ctx().FindService<UiSystem>()) ui->Detach(*this);
+}
+
 void UiCanvas::OnEnabled() { Ctx().GetService<UiSystem>().AddCanvas(*this); }
 
 void UiCanvas::OnDisabled() {

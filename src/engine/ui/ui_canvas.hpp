@@ -35,8 +35,11 @@ class UiCanvas : public Component {
   // Pixels per canvas unit for the given sizes (what ScaleFactor uses).
   static float ScaleFor(Vec2 screen, Vec2 reference, UiScaleMode mode, float heightWeight, float constantScale);
 
+  // Subclasses that override these hooks call these versions.
+  void OnCreated() override;
   void OnEnabled() override;
   void OnDisabled() override;
+  void OnDestroyed() override;
 
   // Enable order, kept by the UI system for tie-breaking.
   std::uint64_t EnableSerial() const { return enableSerial_; }

@@ -101,11 +101,9 @@ PicturePtr UiControl::LookPicture(const PicturePtr& own) const {
   return lookMode == UiLookMode::Pictures ? pictures.For(VisualState(), own) : own;
 }
 
-UiBox UiControl::NavigationBox() const {
-  if (const UiRect* rect = Object().Find<UiRect>()) return rect->ScreenBounds();
-  if (const UiGraphic* g = target_.Get()) return g->Frame().Bounds();
-  return UiRect::FrameOf(Object()).Bounds();
-}
+UiBox UiControl::NavigationBox() const { return UiRect::FrameOf(Object()).Bounds(); }
+
+void UiControl::OnCreated() { Ctx().GetService<UiSystem>().Attach(*this); }
 
 void UiControl::OnEnabled() {
   if (!target_) {
@@ -120,6 +118,9 @@ void UiControl::OnDisabled() {
   if (UiSystem* ui = Ctx().FindService<UiSystem>()) ui->RemoveControl(*this);
 }
 
-void UiControl::OnDestroyed() { UnlinkTarget(); }
+void UiControl::OnDestroyed() {
+  UnlinkTarget();
+  if (UiSystem* ui = Ctx().FindService<UiSystem>()) ui->Detach(*this);
+}
 
 }  // namespace engine

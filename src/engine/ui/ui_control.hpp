@@ -92,7 +92,7 @@ class UiControl : public Component {
   PicturePtr LookPicture(const PicturePtr& own) const;
 
   // Where the navigation search measures from: the screen box of this
-  // object's UiRect, or of its target graphic.
+  // object's rectangle (or of the one it inherits).
   UiBox NavigationBox() const;
 
   // ---- Events (emitted by the UI system, after the control's hooks)
@@ -103,6 +103,8 @@ class UiControl : public Component {
   Event<> becameSelected;
   Event<> becameDeselected;
 
+  // Subclasses that override these hooks call these versions.
+  void OnCreated() override;
   void OnEnabled() override;
   void OnDisabled() override;
   void OnDestroyed() override;
@@ -130,7 +132,6 @@ class UiControl : public Component {
   bool selected_ = false;
   bool hovered_ = false;
   bool pointerHeld_ = false;
-  std::uint64_t enableSerial_ = 0;
 };
 
 }  // namespace engine

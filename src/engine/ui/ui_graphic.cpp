@@ -1,10 +1,18 @@
 #include "engine/ui/ui_graphic.hpp"
 
+#include "engine/core/context.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
 UiFrame UiGraphic::Frame() const { return UiRect::FrameOf(Object()); }
+
+void UiGraphic::OnCreated() { Ctx().GetService<UiSystem>().Attach(*this); }
+
+void UiGraphic::OnDestroyed() {
+  if (UiSystem* ui = Ctx().FindService<UiSystem>()) ui->Detach(*this);
+}
 
 UiBox UiImage::DrawBox(const UiBox& box, const PicturePtr& shown) const {
   if (!preserveAspect || !shown || !shown->Valid()) return box;

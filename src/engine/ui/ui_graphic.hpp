@@ -15,8 +15,14 @@ namespace engine {
 
 class UiControl;
 
+enum class UiGraphicKind { Other, Image, Text };
+
+// Subclasses that override OnCreated or OnDestroyed call these versions:
+// they register the graphic with the UI system.
 class UiGraphic : public Component {
  public:
+  explicit UiGraphic(UiGraphicKind kind = UiGraphicKind::Other) : kind_(kind) {}
+
   Color color = Color::White();
   bool raycastTarget = true;
 
@@ -26,14 +32,21 @@ class UiGraphic : public Component {
   // The control whose visual state tints or swaps this graphic (set by the
   // control), or empty.
   UiControl* LookOwner() const { return lookOwner_.Get(); }
+  UiGraphicKind Kind() const { return kind_; }
+
+  void OnCreated() override;
+  void OnDestroyed() override;
 
  private:
   friend class UiControl;
+  UiGraphicKind kind_;
   Ref<UiControl> lookOwner_;
 };
 
 class UiImage : public UiGraphic {
  public:
+  UiImage() : UiGraphic(UiGraphicKind::Image) {}
+
   // Empty: a plain rectangle of `color`.
   PicturePtr picture;
   // Shrinks the drawn rectangle to the picture's aspect, centred.

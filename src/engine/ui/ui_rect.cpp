@@ -6,6 +6,7 @@
 #include "engine/core/context.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui_canvas.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
@@ -124,6 +125,12 @@ UiFrame UiRect::ParentFrameOf(const SceneObject& object) {
   UiFrame screen;
   screen.local.max = object.Ctx().ScreenSize();
   return screen;
+}
+
+void UiRect::OnCreated() { Ctx().GetService<UiSystem>().Attach(*this); }
+
+void UiRect::OnDestroyed() {
+  if (UiSystem* ui = Ctx().FindService<UiSystem>()) ui->Detach(*this);
 }
 
 UiFrame UiRect::FrameOf(const SceneObject& object) {

@@ -55,6 +55,7 @@ struct UiFrame {
   bool Contains(Vec2 screen) const;
 };
 
+// Subclasses that override OnCreated or OnDestroyed call these versions.
 class UiRect : public Component {
  public:
   Vec2 anchorMin{0.5f, 0.5f};
@@ -86,6 +87,9 @@ class UiRect : public Component {
   static UiFrame FrameOf(const SceneObject& object);
   // The frame `object` is placed in (its parent's, as above).
   static UiFrame ParentFrameOf(const SceneObject& object);
+
+  void OnCreated() override;
+  void OnDestroyed() override;
 };
 
 }  // namespace engine

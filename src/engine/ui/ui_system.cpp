@@ -16,54 +16,74 @@ constexpr float ACROSS_WEIGHT = 4.0f;
 // Candidates must lie at least this far (pixels) ahead in the direction.
 constexpr float AHEAD_MIN = 0.5f;
 
-void CollectObject(SceneObject& object, const UiFrame& parentFrame, bool isRoot, const UiCanvas& canvas,
-                   UiCanvasDraw& out) {
-  if (!object.ActiveInHierarchy()) return;
-  UiFrame frame;
-  if (isRoot) {
-    frame = canvas.Frame();
-  } else {
-    // A canvas further down is drawn on its own.
-    if (const UiCanvas* inner = object.Find<UiCanvas>(); inner && inner->Enabled()) return;
-    if (const UiRect* rect = object.Find<UiRect>()) {
-      frame = rect->FrameIn(parentFrame);
-    } else {
-      frame = parentFrame;
+}  // namespace
+
+// One pass down a canvas's tree: frames are handed from parent to child, and
+// each object's parts come from the node table.
+class UiSystem::Walk {
+ public:
+  Walk(const UiSystem& system, const UiCanvas& canvas, UiCanvasDraw* draw, std::vector<ControlBox>* boxes)
+      : system_(system), canvas_(canvas), draw_(draw), boxes_(boxes), scale_(canvas.ScaleFactor()) {}
+
+  void Run() { Visit(canvas_.Object(), UiFrame{}, true); }
+
+ private:
+  void Visit(const SceneObject& object, const UiFrame& parentFrame, bool isRoot) {
+    if (!object.ActiveInHierarchy()) return;
+    const Node* node = system_.FindNode(object);
+    UiFrame frame = parentFrame;
+    if (isRoot) {
+      frame = canvas_.Frame();
+    } else if (node) {
+      // A canvas further down is drawn on its own.
+      if (node->canvas && node->canvas->Enabled()) return;
+      if (node->rect) frame = node->rect->FrameIn(parentFrame);
     }
+    if (node) {
+      if (draw_) {
+        for (const UiGraphic* g : node->graphics) {
+          if (g->Enabled()) Add(*g, frame);
+        }
+      }
+      if (boxes_) {
+        for (UiControl* c : node->controls) boxes_->push_back({c, frame.Bounds()});
+      }
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Visit(object.Child(i), frame, false);
   }
-  for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-    auto* graphic = dynamic_cast<UiGraphic*>(&object.ComponentAt(i));
-    if (!graphic || !graphic->Enabled()) continue;
+
+  void Add(const UiGraphic& graphic, const UiFrame& frame) {
     UiDrawItem item;
-    item.graphic = graphic;
+    item.graphic = &graphic;
     item.frame = frame;
-    item.canvasScale = out.scale;
+    item.canvasScale = scale_;
     Color tint = Color::White();
-    const UiControl* owner = graphic->LookOwner();
+    const UiControl* owner = graphic.LookOwner();
     if (owner && !owner->ActiveAndEnabled()) owner = nullptr;
     if (owner) {
       item.state = owner->VisualState();
       tint = owner->LookTint();
     }
-    item.color = graphic->color * tint;
-    if (const auto* image = dynamic_cast<const UiImage*>(graphic)) {
-      item.kind = UiDrawItem::Kind::Image;
+    item.color = graphic.color * tint;
+    if (graphic.Kind() == UiGraphicKind::Text) {
+      item.kind = UiDrawItem::Kind::Text;
+      item.text = static_cast<const UiText*>(&graphic);
+    } else if (graphic.Kind() == UiGraphicKind::Image) {
+      const auto* image = static_cast<const UiImage*>(&graphic);
       item.image = image;
       item.picture = owner ? owner->LookPicture(image->picture) : image->picture;
       item.frame.local = image->DrawBox(frame.local, item.picture);
-    } else if (const auto* text = dynamic_cast<const UiText*>(graphic)) {
-      item.kind = UiDrawItem::Kind::Text;
-      item.text = text;
     }
     item.corners = item.frame.Corners();
-    out.items.push_back(std::move(item));
+    draw_->items.push_back(std::move(item));
   }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-    CollectObject(object.Child(i), frame, false, canvas, out);
-  }
-}
 
-}  // namespace
+  const UiSystem& system_;
+  const UiCanvas& canvas_;
+  UiCanvasDraw* draw_;
+  std::vector<ControlBox>* boxes_;
+  float scale_;
+};
 
 UiSystem::UiSystem(Context& context)
     : context_(context), measurer_(std::make_shared<UiFixedAdvanceMeasurer>()) {
@@ -88,14 +108,11 @@ void UiSystem::RemoveCanvas(UiCanvas& canvas) {
   std::erase_if(canvases_, [&](const Ref<UiCanvas>& c) { return !c || c.Get() == &canvas; });
 }
 
-void UiSystem::AddControl(UiControl& control) {
-  std::erase_if(controls_, [&](const Ref<UiControl>& c) { return !c || c.Get() == &control; });
-  control.enableSerial_ = nextSerial_++;
-  controls_.emplace_back(&control);
+void UiSystem::AddControl(UiControl& /*control*/) {
+  // Enabled controls are found by the walks; nothing to keep here yet.
 }
 
 void UiSystem::RemoveControl(UiControl& control) {
-  std::erase_if(controls_, [&](const Ref<UiControl>& c) { return !c || c.Get() == &control; });
   if (pressed_.Get() == &control) {
     pressed_.Reset();
     control.pointerHeld_ = false;
@@ -160,7 +177,47 @@ void UiSystem::CollectCanvas(const UiCanvas& canvas, UiCanvasDraw& out) const {
   out.sortOrder = canvas.sortOrder;
   out.scale = canvas.ScaleFactor();
   out.items.clear();
-  CollectObject(canvas.Object(), UiFrame{}, true, canvas, out);
+  Walk(*this, canvas, &out, nullptr).Run();
+}
+
+const std::vector<UiSystem::ControlBox>& UiSystem::ControlBoxes() const {
+  boxes_.clear();
+  for (const UiCanvas* canvas : SortedCanvases()) Walk(*this, *canvas, nullptr, &boxes_).Run();
+  return boxes_;
+}
+
+// ---- The node table
+
+const UiSystem::Node* UiSystem::FindNode(const SceneObject& object) const {
+  const auto it = nodes_.find(&object);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+void UiSystem::DropNodeIfEmpty(const SceneObject& object) {
+  const auto it = nodes_.find(&object);
+  if (it != nodes_.end() && it->second.Empty()) nodes_.erase(it);
+}
+
+void UiSystem::Attach(UiCanvas& canvas) { EditNode(canvas.Object())->canvas = &canvas; }
+void UiSystem::Attach(UiRect& rect) { EditNode(rect.Object())->rect = &rect; }
+void UiSystem::Attach(UiGraphic& graphic) { EditNode(graphic.Object())->graphics.push_back(&graphic); }
+void UiSystem::Attach(UiControl& control) { EditNode(control.Object())->controls.push_back(&control); }
+
+void UiSystem::Detach(UiCanvas& canvas) {
+  if (Node* n = EditNode(canvas.Object()); n->canvas == &canvas) n->canvas = nullptr;
+  DropNodeIfEmpty(canvas.Object());
+}
+void UiSystem::Detach(UiRect& rect) {
+  if (Node* n = EditNode(rect.Object()); n->rect == &rect) n->rect = nullptr;
+  DropNodeIfEmpty(rect.Object());
+}
+void UiSystem::Detach(UiGraphic& graphic) {
+  std::erase(EditNode(graphic.Object())->graphics, &graphic);
+  DropNodeIfEmpty(graphic.Object());
+}
+void UiSystem::Detach(UiControl& control) {
+  std::erase(EditNode(control.Object())->controls, &control);
+  DropNodeIfEmpty(control.Object());
 }
 
 void UiSystem::CollectDrawList(std::vector<UiCanvasDraw>& out) const {
@@ -192,11 +249,13 @@ UiGraphic* UiSystem::GraphicAt(Vec2 screen) const {
 UiControl* UiSystem::ControlAt(Vec2 screen) const {
   UiGraphic* graphic = GraphicAt(screen);
   if (!graphic) return nullptr;
-  for (SceneObject* o = &graphic->Object(); o; o = o->Parent()) {
-    for (UiControl* c : o->FindAll<UiControl>()) {
+  for (const SceneObject* o = &graphic->Object(); o; o = o->Parent()) {
+    const Node* node = FindNode(*o);
+    if (!node) continue;
+    for (UiControl* c : node->controls) {
       if (c->Enabled()) return c->IsSelectable() ? c : nullptr;
     }
-    if (o->Find<UiCanvas>()) break;  // controls above the canvas do not count
+    if (node->canvas) break;  // controls above the canvas do not count
   }
   return nullptr;
 }
@@ -205,13 +264,17 @@ UiControl* UiSystem::ControlAt(Vec2 screen) const {
 
 UiControl* UiSystem::SearchFrom(const UiControl& from, UiDirection direction) const {
   const Vec2 d = UiDirectionVector(direction);
-  const Vec2 origin = from.NavigationBox().Center();
+  const auto& boxes = ControlBoxes();
+  // Where `from` is: from the walk when it is under an active canvas (it may
+  // be an inactive control passed through by a link).
+  const auto own = std::find_if(boxes.begin(), boxes.end(), [&](const ControlBox& b) { return b.control == &from; });
+  const Vec2 origin = own != boxes.end() ? own->box.Center() : from.NavigationBox().Center();
   UiControl* best = nullptr;
   float bestCost = 0.0f;
-  for (const auto& ref : controls_) {
-    UiControl* c = ref.Get();
-    if (!c || c == &from || !c->IsSelectable() || c->navigation.mode == UiNavMode::None) continue;
-    const Vec2 v = c->NavigationBox().Center() - origin;
+  for (const ControlBox& candidate : boxes) {
+    UiControl* c = candidate.control;
+    if (c == &from || !c->IsSelectable() || c->navigation.mode == UiNavMode::None) continue;
+    const Vec2 v = candidate.box.Center() - origin;
     const float ahead = glm::dot(v, d);
     if (ahead < AHEAD_MIN) continue;
     const float across = std::abs(v.x * d.y - v.y * d.x);

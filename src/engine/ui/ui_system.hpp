@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/context.hpp"
@@ -125,6 +126,15 @@ class UiSystem final : public Service {
   void RemoveCanvas(UiCanvas& canvas);
   void AddControl(UiControl& control);
   void RemoveControl(UiControl& control);
+  // The parts of each object, so that the walks need no type tests.
+  void Attach(UiCanvas& canvas);
+  void Attach(UiRect& rect);
+  void Attach(UiGraphic& graphic);
+  void Attach(UiControl& control);
+  void Detach(UiCanvas& canvas);
+  void Detach(UiRect& rect);
+  void Detach(UiGraphic& graphic);
+  void Detach(UiControl& control);
 
  private:
   struct PointerSample {
@@ -135,8 +145,25 @@ class UiSystem final : public Service {
     bool cancelled = false;
     bool touch = false;
   };
+  struct Node {
+    UiCanvas* canvas = nullptr;
+    UiRect* rect = nullptr;
+    std::vector<UiGraphic*> graphics;
+    std::vector<UiControl*> controls;
+    bool Empty() const { return !canvas && !rect && graphics.empty() && controls.empty(); }
+  };
+  struct ControlBox {
+    UiControl* control;
+    UiBox box;
+  };
+  class Walk;
   std::vector<UiCanvas*> SortedCanvases() const;
   void CollectCanvas(const UiCanvas& canvas, UiCanvasDraw& out) const;
+  const Node* FindNode(const SceneObject& object) const;
+  Node* EditNode(const SceneObject& object) { return &nodes_[&object]; }
+  void DropNodeIfEmpty(const SceneObject& object);
+  // The screen boxes of the controls under the active canvases.
+  const std::vector<ControlBox>& ControlBoxes() const;
   PointerSample SamplePointer();
   void HandlePointer(const PointerSample& sample);
   void HandleSubmit();
@@ -148,8 +175,8 @@ class UiSystem final : public Service {
   Context& context_;
   int hookId_ = 0;
   std::shared_ptr<const UiTextMeasurer> measurer_;
+  std::unordered_map<const SceneObject*, Node> nodes_;
   std::vector<Ref<UiCanvas>> canvases_;
-  std::vector<Ref<UiControl>> controls_;
   std::uint64_t nextSerial_ = 1;
   Ref<UiControl> selection_;
   Ref<UiControl> hovered_;
@@ -159,6 +186,7 @@ class UiSystem final : public Service {
   double nextRepeat_ = 0.0;
   Vec2 lastPointer_{0.0f};
   mutable std::vector<UiCanvasDraw> scratch_;
+  mutable std::vector<ControlBox> boxes_;
 };
 
 }  // namespace engine

@@ -57,7 +57,7 @@ struct UiTextLayout {
 
 class UiText : public UiGraphic {
  public:
-  UiText() { raycastTarget = false; }
+  UiText() : UiGraphic(UiGraphicKind::Text) { raycastTarget = false; }
 
   std::string text;
   // In canvas units.

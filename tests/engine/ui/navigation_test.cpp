@@ -16,7 +16,9 @@ struct Column : UiScene {
   std::vector<int> clicks;
   explicit Column(int count) {
     for (int i = 0; i < count; ++i) {
-      UiButton& b = Button("B" + std::to_string(i), {100, 600 - 100 * i}, {200, 50});
+      std::string name = "B";
+      name += std::to_string(i);
+      UiButton& b = Button(name, {100, 600 - 100 * i}, {200, 50});
       b.clicked.Connect([this, i] { clicks.push_back(i); });
       buttons.push_back(&b);
     }
