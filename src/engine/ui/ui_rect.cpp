@@ -13,23 +13,19 @@ namespace engine {
 namespace {
 
 // The 2D linear part of an object's local rotation and scale, seen on the
-// screen plane: where its x and y axes land.
-Mat3 TurnAndScale(const SceneObject& object) {
+// screen plane: where its x and y axes land (columns of a 2 x 2 matrix).
+void TurnAndScale(const SceneObject& object, Vec2& xAxis, Vec2& yAxis) {
   const Quat q = object.LocalRotation();
   const Vec3 s = object.LocalScale();
-  const Vec3 xAxis = q * RIGHT;
-  const Vec3 yAxis = q * UP;
-  Mat3 m(1.0f);
-  m[0] = Vec3(xAxis.x * s.x, xAxis.y * s.x, 0.0f);
-  m[1] = Vec3(yAxis.x * s.y, yAxis.y * s.y, 0.0f);
-  m[2] = Vec3(0.0f, 0.0f, 1.0f);
-  return m;
-}
-
-Mat3 Translation(Vec2 t) {
-  Mat3 m(1.0f);
-  m[2] = Vec3(t.x, t.y, 1.0f);
-  return m;
+  if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) {
+    xAxis = Vec2(s.x, 0.0f);
+    yAxis = Vec2(0.0f, s.y);
+    return;
+  }
+  const Vec3 x = q * RIGHT;
+  const Vec3 y = q * UP;
+  xAxis = Vec2(x.x, x.y) * s.x;
+  yAxis = Vec2(y.x, y.y) * s.y;
 }
 
 }  // namespace
@@ -107,7 +103,15 @@ UiFrame UiRect::FrameIn(const UiFrame& parent) const {
   UiFrame f;
   f.local.min = -pivot * size;
   f.local.max = (Vec2(1.0f) - pivot) * size;
-  f.toScreen = parent.toScreen * Translation(pivotPoint) * TurnAndScale(Object());
+  // parent map × (translate to the pivot point × turn and scale), as 2D affine maps.
+  Vec2 xAxis, yAxis;
+  TurnAndScale(Object(), xAxis, yAxis);
+  const Mat3& m = parent.toScreen;
+  const Vec2 px(m[0][0], m[0][1]), py(m[1][0], m[1][1]), pt(m[2][0], m[2][1]);
+  const Vec2 cx = px * xAxis.x + py * xAxis.y;
+  const Vec2 cy = px * yAxis.x + py * yAxis.y;
+  const Vec2 ct = px * pivotPoint.x + py * pivotPoint.y + pt;
+  f.toScreen = Mat3(Vec3(cx, 0.0f), Vec3(cy, 0.0f), Vec3(ct, 1.0f));
   return f;
 }
 
