@@ -379,6 +379,8 @@ void UiSystem::HandlePointer(const PointerSample& sample) {
   const Vec2 pos = sample.position;
   UiControl* hit = sample.present ? ControlAt(pos) : nullptr;
   SetHovered(hit);
+  // The enter handlers may have switched it off.
+  if (hit && !hit->IsSelectable()) hit = nullptr;
   if (sample.down) {
     if (UiControl* old = pressed_.Get()) old->pointerHeld_ = false;
     pressed_ = hit;
