@@ -246,8 +246,9 @@ UiGraphic* UiSystem::GraphicAt(Vec2 screen) const {
   return nullptr;
 }
 
-UiControl* UiSystem::ControlAt(Vec2 screen) const {
-  UiGraphic* graphic = GraphicAt(screen);
+UiControl* UiSystem::ControlAt(Vec2 screen) const { return ControlFor(GraphicAt(screen)); }
+
+UiControl* UiSystem::ControlFor(const UiGraphic* graphic) const {
   if (!graphic) return nullptr;
   for (const SceneObject* o = &graphic->Object(); o; o = o->Parent()) {
     const Node* node = FindNode(*o);
@@ -377,7 +378,9 @@ void UiSystem::SetHovered(UiControl* control) {
 
 void UiSystem::HandlePointer(const PointerSample& sample) {
   const Vec2 pos = sample.position;
-  UiControl* hit = sample.present ? ControlAt(pos) : nullptr;
+  const UiGraphic* graphic = sample.present ? GraphicAt(pos) : nullptr;
+  pointerOverInterface_ = graphic != nullptr;
+  UiControl* hit = ControlFor(graphic);
   SetHovered(hit);
   // The enter handlers may have switched it off.
   if (hit && !hit->IsSelectable()) hit = nullptr;

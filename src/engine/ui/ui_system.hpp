@@ -95,10 +95,15 @@ class UiSystem final : public Service {
   // ---- Pointer
   UiControl* HoveredControl() const { return hovered_.Get(); }
   UiControl* PressedControl() const { return pressed_.Get(); }
+  // A raycast-target graphic was under the pointer in this frame's input
+  // pass: world clicks (the floor, the board) can leave such clicks alone.
+  bool PointerOverInterface() const { return pointerOverInterface_; }
   // The top-most raycast-target graphic at a screen point, or null.
   UiGraphic* GraphicAt(Vec2 screen) const;
   // The selectable control the pointer would act on at a screen point.
   UiControl* ControlAt(Vec2 screen) const;
+  // The selectable control for a graphic that was hit (see ControlAt).
+  UiControl* ControlFor(const UiGraphic* graphic) const;
 
   // ---- Navigation
   // The selectable control the selection moves to from `from`, or null.
@@ -185,6 +190,7 @@ class UiSystem final : public Service {
   std::optional<UiDirection> heldDirection_;
   double nextRepeat_ = 0.0;
   Vec2 lastPointer_{0.0f};
+  bool pointerOverInterface_ = false;
   mutable std::vector<UiCanvasDraw> scratch_;
   mutable std::vector<ControlBox> boxes_;
 };

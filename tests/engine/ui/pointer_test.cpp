@@ -138,6 +138,22 @@ TEST(UiPointerTest, HigherSortOrderCanvasIsOnTopWhateverItsAge) {
   EXPECT_EQ(scene.Ui().ControlAt({15, 15}), &back);
 }
 
+TEST(UiPointerTest, ReportsWhetherThePointerIsOverTheInterface) {
+  Overlap s;
+  s.MoveTo({150, 150});
+  EXPECT_TRUE(s.Ui().PointerOverInterface());
+  s.under.SetInteractable(false);  // still covers the spot
+  s.run.Step();
+  EXPECT_TRUE(s.Ui().PointerOverInterface());
+  s.under.Object().Find<UiImage>()->raycastTarget = false;
+  s.run.Step();
+  EXPECT_FALSE(s.Ui().PointerOverInterface());
+  s.MoveTo({350, 350});
+  EXPECT_TRUE(s.Ui().PointerOverInterface());
+  s.MoveTo({900, 650});
+  EXPECT_FALSE(s.Ui().PointerOverInterface());
+}
+
 TEST(UiPointerTest, TouchTapClicksAndLeavesNothingHovered) {
   Overlap s;
   s.Script().At(2).TouchDown(7, {150, 150}).At(4).TouchUp(7, {152, 150});
