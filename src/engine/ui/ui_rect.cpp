@@ -115,14 +115,22 @@ UiFrame UiRect::FrameIn(const UiFrame& parent) const {
   return f;
 }
 
+namespace {
+// A canvas counts while it is enabled; a disabled one is a plain object.
+const UiCanvas* CanvasOn(const SceneObject& object) {
+  const UiCanvas* canvas = object.Find<UiCanvas>();
+  return canvas && canvas->Enabled() ? canvas : nullptr;
+}
+}  // namespace
+
 UiFrame UiRect::Frame() const {
-  if (const UiCanvas* canvas = Object().Find<UiCanvas>()) return canvas->Frame();
+  if (const UiCanvas* canvas = CanvasOn(Object())) return canvas->Frame();
   return FrameIn(ParentFrameOf(Object()));
 }
 
 UiFrame UiRect::ParentFrameOf(const SceneObject& object) {
   for (const SceneObject* p = object.Parent(); p; p = p->Parent()) {
-    if (const UiCanvas* canvas = p->Find<UiCanvas>()) return canvas->Frame();
+    if (const UiCanvas* canvas = CanvasOn(*p)) return canvas->Frame();
     if (const UiRect* rect = p->Find<UiRect>()) return rect->Frame();
   }
   // Not under a canvas: the whole screen at one unit per pixel.
@@ -138,7 +146,7 @@ void UiRect::OnDestroyed() {
 }
 
 UiFrame UiRect::FrameOf(const SceneObject& object) {
-  if (const UiCanvas* canvas = object.Find<UiCanvas>()) return canvas->Frame();
+  if (const UiCanvas* canvas = CanvasOn(object)) return canvas->Frame();
   if (const UiRect* rect = object.Find<UiRect>()) return rect->Frame();
   return ParentFrameOf(object);
 }

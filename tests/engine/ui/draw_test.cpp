@@ -52,6 +52,39 @@ TEST(UiDrawTest, CanvasesInSortOrderAndGraphicsInHierarchyOrder) {
   EXPECT_EQ(scene.Ui().DrawList().size(), 3u);
 }
 
+// The walk hands frames down the tree; asking an element for its frame
+// climbs up. Both must agree, through turned, scaled and stretched parents
+// and a canvas that is switched off (a plain object then).
+TEST(UiDrawTest, WalkAndOnDemandFramesAgree) {
+  UiScene scene;
+  scene.run.Ctx().SetScreenSize({1600, 900});
+  UiImage& panel = scene.Image("Panel", {100, 50}, {600, 400});
+  panel.Object().SetLocalEuler({0, 0, 30});
+  panel.Object().SetLocalScale({1.5f, 0.5f, 1});
+  SceneObject& plain = scene.run.GetWorld().Create("Plain", &panel.Object());
+  auto& stretched = *scene.Box("Stretched", {0, 0}, {0, 0}, &plain).Find<UiRect>();
+  stretched.anchorMax = {0.5f, 1.0f};
+  stretched.sizeDelta = {-10, -20};
+  stretched.Object().Add<UiImage>();
+  SceneObject& off = scene.Box("OffCanvas", {20, 20}, {100, 100}, &stretched.Object());
+  off.Add<UiCanvas>().SetEnabled(false);
+  UiText& label = scene.Box("Label", {5, 5}, {50, 20}, &off).Add<UiText>();
+  label.Object().SetLocalEuler({0, 0, -75});
+  scene.Image("Loose", {0, 0}, {10, 10}, &plain);
+
+  const auto list = scene.Ui().DrawList();
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(Names(list[0]), (std::vector<std::string>{"Panel", "Stretched", "Label", "Loose"}));
+  for (const auto& item : list[0].items) {
+    SCOPED_TRACE(item.graphic->Object().Name());
+    const auto expected = item.graphic->Frame().Corners();
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(item.corners[k].x, expected[k].x, 1e-2f);
+      EXPECT_NEAR(item.corners[k].y, expected[k].y, 1e-2f);
+    }
+  }
+}
+
 TEST(UiDrawTest, ControlStateTintsItsGraphic) {
   UiScene scene;
   UiButton& button = scene.Button("Play", {0, 0}, {100, 100});
