@@ -160,6 +160,7 @@ void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t
 }
 
 std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(Vec3 scale) const {
+  if (vertices_.empty() && indices_.empty()) return nullptr;  // no mesh given yet
   const char* problem = nullptr;
   if (indices_.empty()) {
     problem = "it has no triangles";

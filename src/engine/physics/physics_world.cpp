@@ -183,9 +183,8 @@ void PhysicsWorld::AddBody(RigidBody& body) {
     claimed.push_back(c);
   }
   for (Collider* c : claimed) Detach(*c);
-  slot.inWorld = false;
-  for (Collider* c : claimed) Attach(*c);
   RebuildBody(body);
+  for (Collider* c : claimed) Attach(*c);
   if (!body.kinematic_) {
     slot.body->setLinearVelocity(ToBullet(body.pendingVelocity_));
     slot.body->setAngularVelocity(ToBullet(body.pendingAngularVelocity_));
@@ -370,6 +369,8 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
   }
   rb.setDamping(std::min(body.linearDamping_, 1.0f), std::min(body.angularDamping_, 1.0f));
   rb.setSleepingThresholds(0.08f, 0.1f);
+  rb.setAngularFactor(body.freezeRotation_ ? 0.0f : 1.0f);
+  if (body.freezeRotation_) rb.setAngularVelocity(btVector3(0, 0, 0));
   rb.updateInertiaTensor();
   bullet_->world.addRigidBody(&rb, body.kinematic_ ? KINEMATIC_SOLID : DYNAMIC,
                               body.kinematic_ ? KINEMATIC_SOLID_MASK : DYNAMIC_MASK);
@@ -459,6 +460,31 @@ void PhysicsWorld::PullPoses() {
 
 // ---- Events
 
+// Records the colliders of a trigger pair that overlap now.
+struct PhysicsWorld::OverlapProbe final : btCollisionWorld::ContactResultCallback {
+  std::map<PairKey, PairState>& found;
+  explicit OverlapProbe(std::map<PairKey, PairState>& out) : found(out) {}
+  btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (pt.getDistance() > 0.0f) return 0;
+    Collider* c0 = ColliderOf(w0->getCollisionObject(), index0);
+    Collider* c1 = ColliderOf(w1->getCollisionObject(), index1);
+    if (!c0 || !c1 || c0 == c1) return 0;
+    const bool firstIs0 = c0->sequence_ < c1->sequence_;
+    Collider* a = firstIs0 ? c0 : c1;
+    Collider* b = firstIs0 ? c1 : c0;
+    auto [it, added] = found.try_emplace(PairKey{a->sequence_, b->sequence_});
+    PairState& s = it->second;
+    if (added) {
+      s.a = a;
+      s.b = b;
+      s.trigger = true;
+      s.point = 0.5f * (FromBullet(pt.getPositionWorldOnA()) + FromBullet(pt.getPositionWorldOnB()));
+    }
+    return 0;
+  }
+};
+
 void PhysicsWorld::CollectEvents() {
   std::map<PairKey, PairState> current;
   btCollisionDispatcher& dispatcher = bullet_->dispatcher;
@@ -471,9 +497,10 @@ void PhysicsWorld::CollectEvents() {
       Collider* c0 = ColliderOf(m->getBody0(), pt.m_index0);
       Collider* c1 = ColliderOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
-      const bool trigger = c0->IsTrigger() || c1->IsTrigger();
+      // Trigger pairs are tested afresh below: a manifold keeps sliding points too long.
+      if (c0->IsTrigger() || c1->IsTrigger()) continue;
       const float distance = pt.getDistance();
-      if (distance > (trigger ? 0.0f : TOUCH_SLOP)) continue;
+      if (distance > TOUCH_SLOP) continue;
       const bool firstIs0 = c0->sequence_ < c1->sequence_;
       Collider* a = firstIs0 ? c0 : c1;
       Collider* b = firstIs0 ? c1 : c0;
@@ -483,7 +510,7 @@ void PhysicsWorld::CollectEvents() {
       if (!added && distance >= s.depth) continue;
       s.a = a;
       s.b = b;
-      s.trigger = trigger;
+      s.trigger = false;
       s.depth = distance;
       s.point = 0.5f * (FromBullet(pt.getPositionWorldOnA()) + FromBullet(pt.getPositionWorldOnB()));
       const Vec3 normalOnB = FromBullet(pt.m_normalWorldOnB);  // from body 1 towards body 0
@@ -493,6 +520,18 @@ void PhysicsWorld::CollectEvents() {
         return body && body->slot_ ? body->slot_->velocityBeforeStep : Vec3(0.0f);
       };
       s.velocityOfA = velocity(a) - velocity(b);
+    }
+  }
+  // Overlaps of triggers, from the broad phase's pairs.
+  btOverlappingPairCache* cache = bullet_->world.getPairCache();
+  const int pairCount = cache->getNumOverlappingPairs();
+  btBroadphasePair* pairs = pairCount > 0 ? &cache->getOverlappingPairArray()[0] : nullptr;
+  for (int i = 0; i < pairCount; ++i) {
+    auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+    if (!o0->hasContactResponse() || !o1->hasContactResponse()) {
+      OverlapProbe probe(current);
+      bullet_->world.contactPairTest(o0, o1, probe);
     }
   }
   previousPairs_ = std::move(pairs_);

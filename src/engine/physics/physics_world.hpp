@@ -79,6 +79,7 @@ class PhysicsWorld final : public Service {
   std::size_t ColliderCount() const { return colliders_.size(); }
 
   struct Bullet;  // the Bullet objects, private to the implementation
+  struct OverlapProbe;
 
  private:
   friend class Collider;

@@ -80,6 +80,12 @@ void RigidBody::SetAngularVelocity(Vec3 velocity) {
   }
 }
 
+void RigidBody::SetFreezeRotation(bool freeze) {
+  if (freezeRotation_ == freeze) return;
+  freezeRotation_ = freeze;
+  if (world_) world_->BodySettingsChanged(*this);
+}
+
 void RigidBody::SetLinearDamping(float damping) {
   if (!std::isfinite(damping) || damping < 0.0f) return;
   linearDamping_ = damping;

@@ -48,6 +48,10 @@ class RigidBody final : public Component {
   Vec3 AngularVelocity() const;
   void SetAngularVelocity(Vec3 velocity);
 
+  // A body that does not turn (pieces sliding in a column, walking characters).
+  bool FreezesRotation() const { return freezeRotation_; }
+  void SetFreezeRotation(bool freeze);
+
   // Velocity lost per second (0 none).
   float LinearDamping() const { return linearDamping_; }
   void SetLinearDamping(float damping);
@@ -77,6 +81,7 @@ class RigidBody final : public Component {
   float mass_ = 1.0f;
   bool kinematic_ = false;
   bool useGravity_ = true;
+  bool freezeRotation_ = false;
   float linearDamping_ = 0.0f;
   float angularDamping_ = 0.05f;
   Vec3 pendingVelocity_{0.0f};
