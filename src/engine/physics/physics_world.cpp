@@ -41,7 +41,9 @@ Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
   if (!object) return nullptr;
   if (object->getUserIndex() == STANDALONE_COLLIDER) return static_cast<Collider*>(object->getUserPointer());
   if (object->getUserIndex() != BODY) return nullptr;
-  const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+  const btCollisionShape* shape = object->getCollisionShape();
+  if (!shape->isCompound()) return static_cast<Collider*>(shape->getUserPointer());  // a body of one collider
+  const auto* compound = static_cast<const btCompoundShape*>(shape);
   const int n = compound->getNumChildShapes();
   if (n == 0) return nullptr;
   if (childIndex < 0 || childIndex >= n) childIndex = 0;
@@ -98,6 +100,7 @@ float Contact::OtherCapsuleHeight() const {
 
 PhysicsWorld::PhysicsWorld(Context& context) : context_(context), bullet_(std::make_unique<Bullet>()) {
   bullet_->world.setGravity(ToBullet(gravity_));
+  bullet_->world.setForceUpdateAllAabbs(false);  // moved static colliders update their own
   stepHook_ = context_.AddHook(FrameHook::PhysicsWorldStep, [this] {
     PushPoses();
     bullet_->world.stepSimulation(Clock::STEP_TIME, 0, Clock::STEP_TIME);
@@ -278,7 +281,9 @@ void PhysicsWorld::Attach(Collider& collider) {
   int flags = body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (collider.IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o.setCollisionFlags(flags);
-  if (body) o.setActivationState(DISABLE_DEACTIVATION);
+  // Static colliders count as asleep: resting bodies against them are then
+  // left alone by the narrow phase until they wake.
+  o.setActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   int group = STATIC_SOLID, mask = STATIC_SOLID_MASK;
   if (collider.IsTrigger()) {
     group = body ? MOVING_TRIGGER : STATIC_TRIGGER;
@@ -324,6 +329,16 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
   RemoveBodyFromWorld(body);
   btCompoundShape& compound = *slot.compound;
   compound.recalculateLocalAabb();
+  // A body of one collider centred on its own object uses that collider's
+  // shape directly: much cheaper in the narrow phase than a compound.
+  btCollisionShape* direct = nullptr;
+  if (compound.getNumChildShapes() == 1) {
+    const btTransform& t = compound.getChildTransform(0);
+    if (t.getOrigin().length2() < 1e-12f && std::abs(t.getRotation().getW()) > 1.0f - 1e-7f) {
+      direct = compound.getChildShape(0);
+    }
+  }
+  rb.setCollisionShape(direct ? direct : static_cast<btCollisionShape*>(&compound));
 
   // Friction and bounciness come from the body's first solid collider.
   for (Collider* c : slot.colliders) {
@@ -343,7 +358,9 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
   } else {
     rb.setCollisionFlags(flags);
     btVector3 inertia(0, 0, 0);
-    if (compound.getNumChildShapes() == 1) {
+    if (direct) {
+      direct->calculateLocalInertia(body.mass_, inertia);
+    } else if (compound.getNumChildShapes() == 1) {
       compound.getChildShape(0)->calculateLocalInertia(body.mass_, inertia);
     } else if (compound.getNumChildShapes() > 1) {
       compound.calculateLocalInertia(body.mass_, inertia);
@@ -425,7 +442,10 @@ void PhysicsWorld::PushPoses() {
       cs.lastRotation = cq;
       childMoved = true;
     }
-    if (childMoved) slot.compound->recalculateLocalAabb();
+    if (childMoved) {
+      slot.compound->recalculateLocalAabb();
+      if (!rb.getCollisionShape()->isCompound()) RebuildBody(*body);  // no longer centred
+    }
   }
   for (Collider* c : colliders_) {
     ColliderSlot& cs = *c->slot_;
@@ -438,6 +458,7 @@ void PhysicsWorld::PushPoses() {
     const Quat q = c->Object().Rotation();
     if (SamePose(p, q, cs.lastPosition, cs.lastRotation)) continue;
     cs.object->setWorldTransform(ToBullet(p, q));
+    bullet_->world.updateSingleAabb(cs.object.get());
     cs.lastPosition = p;
     cs.lastRotation = q;
   }
