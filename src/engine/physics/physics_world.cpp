@@ -67,6 +67,19 @@ int ChildIndex(const btCompoundShape& compound, const btCollisionShape* shape) {
   return -1;
 }
 
+// Wakes the bodies resting on `object` (it is going away or moving).
+void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* object) {
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    const btCollisionObject* other = nullptr;
+    if (m->getBody0() == object) other = m->getBody1();
+    if (m->getBody1() == object) other = m->getBody0();
+    if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+  }
+}
+
 void Deliver(Log& log, SceneObject& object, const std::function<void(Component&)>& call) {
   const std::size_t n = object.ComponentCount();
   for (std::size_t i = 0; i < n && i < object.ComponentCount(); ++i) {
@@ -199,6 +212,7 @@ void PhysicsWorld::AddBody(RigidBody& body) {
 void PhysicsWorld::RemoveBody(RigidBody& body) {
   if (body.world_ != this) return;
   BodySlot& slot = *body.slot_;
+  if (slot.inWorld) WakeTouching(bullet_->dispatcher, slot.body.get());
   RemoveBodyFromWorld(body);
   body.pendingVelocity_ = FromBullet(slot.body->getLinearVelocity());
   body.pendingAngularVelocity_ = FromBullet(slot.body->getAngularVelocity());
@@ -299,6 +313,7 @@ void PhysicsWorld::Detach(Collider& collider) {
     BodySlot& bs = *body->slot_;
     std::erase(bs.colliders, &collider);
     if (slot.inCompound) {
+      if (bs.inWorld) WakeTouching(bullet_->dispatcher, bs.body.get());
       bs.compound->removeChildShape(slot.shape.get());
       slot.inCompound = false;
       RebuildBody(*body);
@@ -307,6 +322,7 @@ void PhysicsWorld::Detach(Collider& collider) {
   slot.body = nullptr;
   slot.inCompound = false;
   if (slot.objectInWorld) {
+    WakeTouching(bullet_->dispatcher, slot.object.get());
     bullet_->world.removeCollisionObject(slot.object.get());
     slot.objectInWorld = false;
   }
@@ -403,6 +419,18 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
 
 // ---- Poses
 
+void PhysicsWorld::WakeOverlapping(const btCollisionObject& object) {
+  btVector3 lo, hi;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+  for (RigidBody* body : bodies_) {
+    BodySlot& slot = *body->slot_;
+    if (!slot.inWorld || body->kinematic_ || slot.body->isActive()) continue;
+    btVector3 blo, bhi;
+    slot.body->getAabb(blo, bhi);
+    if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) slot.body->activate(true);
+  }
+}
+
 void PhysicsWorld::PushPoses() {
   std::vector<Collider*> rescaled;
   for (RigidBody* body : bodies_) {
@@ -457,9 +485,11 @@ void PhysicsWorld::PushPoses() {
     const Vec3 p = c->WorldCenter();
     const Quat q = c->Object().Rotation();
     if (SamePose(p, q, cs.lastPosition, cs.lastRotation)) continue;
+    WakeTouching(bullet_->dispatcher, cs.object.get());
     cs.object->setWorldTransform(ToBullet(p, q));
     bullet_->world.updateSingleAabb(cs.object.get());
     cs.lastPosition = p;
+    if (!cs.body) WakeOverlapping(*cs.object);
     cs.lastRotation = q;
   }
   for (Collider* c : rescaled) ColliderChanged(*c);

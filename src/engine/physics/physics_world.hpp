@@ -24,6 +24,8 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 
+class btCollisionObject;
+
 namespace engine {
 
 class SceneObject;
@@ -98,6 +100,7 @@ class PhysicsWorld final : public Service {
   void Detach(Collider& collider);
   void RebuildBody(RigidBody& body);
   void RemoveBodyFromWorld(RigidBody& body);
+  void WakeOverlapping(const btCollisionObject& object);
   void PushPoses();
   void PullPoses();
   void CollectEvents();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -480,6 +481,87 @@ TEST_F(PhysicsTest, EventsReachTheBodysObjectAndSurviveFailingHandlers) {
   run.RunFrames(60);
   // The sphere's bottom, 0.3 below the body's origin, rests on the floor.
   EXPECT_NEAR(root.Position().y, 0.3f, 0.01f);
+}
+
+// A body made of colliders on child objects: each child keeps its own layer
+// for ray casts, and contacts name the child that touched.
+TEST_F(PhysicsTest, BodiesOfSeveralCollidersKeepTheirChildrenApart) {
+  SceneObject& floor = Floor();
+  auto& floorHeard = floor.Add<Recorder>();
+  SceneObject& root = world().Create("root");
+  root.SetPosition({0, 2, 0});
+  root.Add<RigidBody>().SetFreezeRotation(true);
+  auto& rootHeard = root.Add<Recorder>();
+  SceneObject& left = world().Create("left", &root);
+  left.SetLocalPosition({-1, 0, 0});
+  left.SetLayer(3);
+  left.Add<SphereCollider>().SetRadius(0.25f);
+  SceneObject& right = world().Create("right", &root);
+  right.SetLocalPosition({1, 0, 0});
+  right.SetLayer(5);
+  right.Add<BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
+
+  struct Ray {
+    const char* name;
+    float x;
+    std::uint32_t mask;
+    const char* expected;
+  };
+  const Ray rays[] = {
+      {"onto the box", 1, LayerBit(5), "right"},
+      {"onto the sphere through the box's layer", -1, LayerBit(5), "floor"},
+      {"onto the sphere", -1, LayerBit(3), "left"},
+      {"between the two", 0, ALL_LAYERS, "floor"},
+  };
+  for (const Ray& r : rays) {
+    SCOPED_TRACE(r.name);
+    auto hit = physics().RayCast({r.x, 5, 0}, {0, -1, 0}, 20, r.mask | LayerBit(0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->Object().Name(), r.expected);
+  }
+
+  run.RunFrames(100);
+  EXPECT_NEAR(root.Position().y, 0.25f, 0.01f);
+  std::vector<std::string> touched;
+  for (const Heard& h : floorHeard.heard) touched.push_back(h.otherName);
+  std::sort(touched.begin(), touched.end());
+  EXPECT_EQ(touched, (std::vector<std::string>{"left", "right"}));
+  EXPECT_EQ(rootHeard.Count("contact"), 2u);
+}
+
+TEST_F(PhysicsTest, RestingBodiesWakeWhenTheirSupportGoesOrMoves) {
+  SceneObject& shelf = world().Create("shelf");
+  shelf.SetPosition({0, 1, 0});
+  shelf.Add<BoxCollider>().SetSize({1, 0.1f, 1});
+  SceneObject& lift = world().Create("lift");
+  lift.SetPosition({3, 1, 0});
+  lift.Add<BoxCollider>().SetSize({1, 0.1f, 1});
+  Floor();
+  SceneObject& a = Piece("a", {0, 1.2f, 0});
+  SceneObject& b = Piece("b", {3, 1.2f, 0});
+  auto* bodyA = a.Find<RigidBody>();
+  auto* bodyB = b.Find<RigidBody>();
+  ASSERT_TRUE(run.RunUntil([&] { return bodyA->IsSleeping() && bodyB->IsSleeping(); }, 600));
+  EXPECT_NEAR(a.Position().y, 1.15f, 0.01f);
+
+  world().Destroy(shelf);
+  lift.SetPosition({3, 0.5f, 0});
+  run.RunFrames(100);
+  EXPECT_NEAR(a.Position().y, 0.1f, 0.01f);   // fell to the floor
+  EXPECT_NEAR(b.Position().y, 0.65f, 0.01f);  // followed the lift down
+}
+
+TEST_F(PhysicsTest, ScaledObjectsScaleTheirShapes) {
+  SceneObject& box = world().Create("box");
+  box.SetPosition({0, 0, 5});
+  box.Add<BoxCollider>().SetSize({1, 1, 1});
+  auto hit = physics().RayCast({0, 0, 0}, {0, 0, 1}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+  box.SetLocalScale({1, 1, 4});
+  hit = physics().RayCast({0, 0, 0}, {0, 0, 1}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 3.0f, 1e-3f);
 }
 
 }  // namespace
