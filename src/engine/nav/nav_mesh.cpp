@@ -174,6 +174,14 @@ bool NavMesh::Build() {
   for (NavSurface* surface : context_.GetWorld().FindAll<NavSurface>()) {
     if (surface->ActiveAndEnabled()) surface->Collect(geometry);
   }
+  if (geometry.TriangleCount() == 0) {
+    // The scene has no surfaces (any more): no mesh, and nothing wrong.
+    dirty_ = false;
+    if (detour_) context_.GetLog().Info("navigation mesh removed: the scene has no surfaces");
+    detour_.reset();
+    ++revision_;
+    return false;
+  }
   return BuildFrom(geometry);
 }
 

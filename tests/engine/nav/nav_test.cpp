@@ -252,7 +252,7 @@ TEST_F(NavTest, BadGeometryIsRefusedAndAgentsWait) {
   agent.SetDestination({1, 0, 0});
   run.RunFrames(3);
   EXPECT_TRUE(run.Logged().Contains("out of range"));
-  EXPECT_TRUE(run.Logged().Contains("navigation mesh not built"));
+  EXPECT_TRUE(run.Logged().Contains("skipped"));
   EXPECT_FALSE(nav().Ready());
   EXPECT_FALSE(agent.PathPending());
   EXPECT_FALSE(agent.OnMesh());
@@ -265,6 +265,17 @@ TEST_F(NavTest, BadGeometryIsRefusedAndAgentsWait) {
   EXPECT_TRUE(nav().Ready());
   EXPECT_TRUE(agent.OnMesh());
   EXPECT_TRUE(agent.HasPath());
+
+  // The scene's surfaces go (a scene change): no mesh, and no error.
+  run.Logged().Clear();
+  world().Destroy(*world().FindObject("floor"));
+  run.RunFrames(2);
+  EXPECT_FALSE(nav().Ready());
+  EXPECT_FALSE(agent.OnMesh());
+  EXPECT_EQ(run.Logged().Count(LogLevel::Error), 0u);
+  Floor("floor", {0, -0.1f, 0}, {4, 0.2f, 4});
+  run.RunFrames(2);
+  EXPECT_TRUE(agent.OnMesh());
 
   NavBuildSettings bad;
   bad.agentMaxSlope = 95.0f;
