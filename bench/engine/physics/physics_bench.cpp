@@ -97,6 +97,30 @@ void BM_StepFullBoardSettled(benchmark::State& state) {
 }
 BENCHMARK(BM_StepFullBoardSettled)->Unit(benchmark::kMicrosecond);
 
+// A match's case: a full board with one piece falling into it at a time
+// (the top piece of the first column is lifted and let go every 40 steps).
+void BM_StepOnePieceFallingOntoFullBoard(benchmark::State& state) {
+  HeadlessRunner run;
+  BuildTable(run.GetWorld(), true);
+  PhysicsWorld& physics = run.Ctx().GetService<PhysicsWorld>();
+  for (int i = 0; i < 100; ++i) physics.Step();
+  RigidBody* top = nullptr;
+  for (RigidBody* b : run.GetWorld().FindAll<RigidBody>()) {
+    if (b->Object().Position().x < -0.29f && (!top || b->Object().Position().y > top->Object().Position().y)) top = b;
+  }
+  int steps = 0;
+  for (auto _ : state) {
+    if (steps++ % 40 == 0) {
+      state.PauseTiming();
+      top->Object().SetPosition({-0.3f, 0.9f, 0});
+      top->SetKinematic(false);
+      state.ResumeTiming();
+    }
+    physics.Step();
+  }
+}
+BENCHMARK(BM_StepOnePieceFallingOntoFullBoard)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace engine
 
