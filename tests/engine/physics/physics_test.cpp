@@ -564,5 +564,25 @@ TEST_F(PhysicsTest, ScaledObjectsScaleTheirShapes) {
   EXPECT_NEAR(hit->distance, 3.0f, 1e-3f);
 }
 
+// Moving from one zone straight into the next within a step: the exit comes
+// before the enter, so whoever remembers the zone ends with the new one.
+TEST_F(PhysicsTest, WithinAStepExitsComeBeforeEnters) {
+  for (const char* name : {"B", "A"}) {  // B is made first: the order is not the creation order
+    SceneObject& zone = world().Create(name);
+    zone.SetPosition({std::string(name) == "A" ? 0.0f : 3.0f, 0, 0});
+    zone.Add<BoxCollider>().SetTrigger(true);
+  }
+  SceneObject& mover = world().Create("mover");
+  mover.Add<RigidBody>().SetKinematic(true);
+  mover.Add<SphereCollider>().SetRadius(0.2f);
+  auto& heard = mover.Add<Recorder>();
+  run.RunFrames(2);
+  mover.SetPosition({3, 0, 0});
+  run.RunFrames(2);
+  std::vector<std::string> order;
+  for (const Heard& h : heard.heard) order.push_back(h.kind + " " + h.otherName);
+  EXPECT_EQ(order, (std::vector<std::string>{"enter A", "exit A", "enter B"}));
+}
+
 }  // namespace
 }  // namespace engine
