@@ -472,6 +472,7 @@ void PhysicsWorld::PushPoses() {
     }
     if (childMoved) {
       slot.compound->recalculateLocalAabb();
+      rb.activate(true);
       if (!rb.getCollisionShape()->isCompound()) RebuildBody(*body);  // no longer centred
     }
   }
