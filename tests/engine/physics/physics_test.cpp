@@ -527,6 +527,12 @@ TEST_F(PhysicsTest, BodiesOfSeveralCollidersKeepTheirChildrenApart) {
   std::sort(touched.begin(), touched.end());
   EXPECT_EQ(touched, (std::vector<std::string>{"left", "right"}));
   EXPECT_EQ(rootHeard.Count("contact"), 2u);
+
+  // A child moved on its body (an animated part) takes its shape along.
+  right.SetLocalPosition({1, 1, 0});
+  auto hit = physics().RayCast({1, 5, 0}, {0, -1, 0}, 20, LayerBit(5));
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, root.Position().y + 1.25f, 1e-3f);
 }
 
 TEST_F(PhysicsTest, RestingBodiesWakeWhenTheirSupportGoesOrMoves) {
