@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/context.hpp"
@@ -282,6 +283,48 @@ TEST_F(NavTest, BadGeometryIsRefusedAndAgentsWait) {
   nav().SetSettings(bad);
   EXPECT_FALSE(nav().Ready());
   EXPECT_TRUE(run.Logged().Contains("settings are out of range"));
+}
+
+// A walker that sets off when it starts, as a room's avatar does on its
+// scene's first frame.
+struct Walker : Component {
+  Vec3 goal{0.0f};
+  bool accepted = false;
+  void OnStarted() override { accepted = Object().Find<NavAgent>()->SetDestination(goal); }
+};
+
+// The mesh of a loaded scene is there on its first frame, and goes with it.
+TEST_F(NavTest, AScenesMeshIsBuiltWhenItLoadsAndGoesWithIt) {
+  run.Ctx().GetScenes().Register(3, "room", [](Context& ctx) {
+    World& w = ctx.GetWorld();
+    for (auto [name, center, size] : {std::tuple{"legX", Vec3(3, -0.1f, 1), Vec3(6, 0.2f, 2)},
+                                      std::tuple{"legZ", Vec3(5, -0.1f, 4), Vec3(2, 0.2f, 8)}}) {
+      SceneObject& o = w.Create(name);
+      o.SetPosition(center);
+      o.Add<NavSurface>().SetBox(size);
+    }
+    SceneObject& avatar = w.Create("avatar");
+    avatar.SetPosition({1, 0, 1});
+    avatar.Add<NavAgent>();
+    avatar.Add<Walker>().goal = Vec3(5, 0, 7);
+  });
+  run.Ctx().GetScenes().Register(5, "menu", [](Context& ctx) { ctx.GetWorld().Create("menu"); });
+  run.Ctx().GetScenes().Load(3);
+  run.Step();  // the scene is built at the end of this frame
+  run.Step();
+  SceneObject* avatar = world().FindObject("avatar");
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_TRUE(avatar->Find<Walker>()->accepted);
+  EXPECT_TRUE(nav().Ready());
+  auto* agent = avatar->Find<NavAgent>();
+  EXPECT_TRUE(agent->HasPath());
+  ASSERT_TRUE(run.RunUntil([&] { return agent->HasPath() && agent->RemainingDistance() < 0.01f; }, 900));
+  EXPECT_NEAR(avatar->Position().z, 7.0f, 0.02f);
+
+  run.Ctx().GetScenes().Load(5);
+  run.RunFrames(2);
+  EXPECT_FALSE(nav().Ready());
+  EXPECT_FALSE(nav().SamplePosition({1, 0, 1}, 1).has_value());
 }
 
 }  // namespace
