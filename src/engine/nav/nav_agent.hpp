@@ -56,13 +56,13 @@ class NavAgent final : public Component {
   // The corners still ahead, the last one the path's end.
   std::vector<Vec3> Corners() const;
 
-  float speed = 3.5f;            // top speed, m/s
-  float acceleration = 8.0f;     // m/s²
-  float angularSpeed = 120.0f;   // degrees per second
-  float stoppingDistance = 0.0f; // metres short of the destination to stop
-  bool autoBraking = true;       // slow down to stop at the stopping distance
-  bool updateRotation = true;    // turn the object to face where it moves
-  float baseOffset = 0.0f;       // the object's height above the mesh
+  float speed = 3.5f;             // top speed, m/s
+  float acceleration = 8.0f;      // m/s²
+  float angularSpeed = 120.0f;    // degrees per second
+  float stoppingDistance = 0.0f;  // metres short of the destination to stop
+  bool autoBraking = true;        // slow down to stop at the stopping distance
+  bool updateRotation = true;     // turn the object to face where it moves
+  float baseOffset = 0.0f;        // the object's height above the mesh
 
   bool IsStopped() const { return stopped_; }
   void SetStopped(bool stopped) { stopped_ = stopped; }

@@ -120,7 +120,8 @@ void NavSurface::Collect(NavGeometry& out) const {
     return;
   }
   const bool badCount = indices_.empty() || indices_.size() % 3 != 0;
-  const bool badIndex = std::any_of(indices_.begin(), indices_.end(), [&](std::uint32_t i) { return i >= vertices_.size(); });
+  const bool badIndex =
+      std::any_of(indices_.begin(), indices_.end(), [&](std::uint32_t i) { return i >= vertices_.size(); });
   const bool badVertex = std::any_of(vertices_.begin(), vertices_.end(), [](Vec3 v) { return !Finite(v); });
   if (badCount || badIndex || badVertex) {
     GetLog().Error("navigation surface on '", Object().Name(), "': ",

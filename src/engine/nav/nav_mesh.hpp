@@ -22,16 +22,16 @@ namespace engine {
 class NavAgent;
 
 struct NavBuildSettings {
-  float cellSize = 0.1f;           // metres across a voxel
-  float cellHeight = 0.05f;        // metres up a voxel
-  float agentHeight = 1.8f;        // clearance an agent needs, metres
-  float agentRadius = 0.3f;        // the mesh keeps this far from walls, metres
-  float agentMaxClimb = 0.35f;     // highest step, metres
-  float agentMaxSlope = 45.0f;     // steepest walkable slope, degrees
-  float regionMinSize = 4.0f;      // smaller islands are dropped, cells across
-  float regionMergeSize = 20.0f;   // small regions merge into neighbours, cells across
-  float edgeMaxLength = 12.0f;     // metres
-  float edgeMaxError = 1.3f;       // cells
+  float cellSize = 0.1f;              // metres across a voxel
+  float cellHeight = 0.05f;           // metres up a voxel
+  float agentHeight = 1.8f;           // clearance an agent needs, metres
+  float agentRadius = 0.3f;           // the mesh keeps this far from walls, metres
+  float agentMaxClimb = 0.35f;        // highest step, metres
+  float agentMaxSlope = 45.0f;        // steepest walkable slope, degrees
+  float regionMinSize = 4.0f;         // smaller islands are dropped, cells across
+  float regionMergeSize = 20.0f;      // small regions merge into neighbours, cells across
+  float edgeMaxLength = 12.0f;        // metres
+  float edgeMaxError = 1.3f;          // cells
   float detailSampleDistance = 6.0f;  // cells
   float detailSampleMaxError = 1.0f;  // cells
 };
@@ -120,7 +120,7 @@ class NavMesh final : public Service {
   // partial path ends at the reachable point nearest to `to`.
   NavPath FindPath(Vec3 from, Vec3 to);
 
-  struct Detour;  // the Recast/Detour objects, private to the implementation
+  struct Detour;    // the Recast/Detour objects, private to the implementation
   Detour* Query();  // null when there is no mesh; builds first when needed
 
  private:

@@ -144,9 +144,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale) const {
   const float length = height_ * scale[a];
   const float cylinder = std::max(length - 2.0f * r, 0.0f);
   switch (axis_) {
-    case CapsuleAxis::X: return std::make_unique<btCapsuleShapeX>(r, cylinder);
-    case CapsuleAxis::Z: return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-    case CapsuleAxis::Y: break;
+    case CapsuleAxis::X:
+      return std::make_unique<btCapsuleShapeX>(r, cylinder);
+    case CapsuleAxis::Z:
+      return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+    case CapsuleAxis::Y:
+      break;
   }
   return std::make_unique<btCapsuleShape>(r, cylinder);
 }

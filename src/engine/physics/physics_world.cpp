@@ -662,7 +662,8 @@ struct NearestAccepted final : btCollisionWorld::RayResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object->getUserIndex() == STANDALONE_COLLIDER) return Accepts(static_cast<const Collider*>(object->getUserPointer()));
+    if (object->getUserIndex() == STANDALONE_COLLIDER)
+      return Accepts(static_cast<const Collider*>(object->getUserPointer()));
     return object->getUserIndex() == BODY;
   }
 
@@ -674,8 +675,8 @@ struct NearestAccepted final : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = result.m_hitFraction;
     m_collisionObject = object;
     collider = c;
-    normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    normal =
+        normalInWorldSpace ? result.m_hitNormalLocal : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
     return m_closestHitFraction;
   }
 };

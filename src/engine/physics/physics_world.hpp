@@ -70,8 +70,7 @@ class PhysicsWorld final : public Service {
   // The nearest collider on a layer of `layerMask` that the ray from `origin`
   // along `direction` meets within `maxDistance`. Triggers are skipped unless
   // asked for. A zero direction or a non-positive distance hits nothing.
-  std::optional<RayHit> RayCast(Vec3 origin, Vec3 direction, float maxDistance,
-                                std::uint32_t layerMask = ALL_LAYERS,
+  std::optional<RayHit> RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask = ALL_LAYERS,
                                 TriggerHits triggers = TriggerHits::Ignore);
 
   // Runs one physics step by hand (the frame loop does it through its hooks).

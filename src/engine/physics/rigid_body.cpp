@@ -24,8 +24,8 @@ bool RigidBody::InWorld() const { return slot_ && slot_->inWorld; }
 
 void RigidBody::SetMass(float mass) {
   if (!std::isfinite(mass) || mass <= 0.0f) {
-    GetLog().Error("rigid body on '", Object().Name(), "': mass must be positive and finite, not ", mass,
-                   "; keeping ", mass_);
+    GetLog().Error("rigid body on '", Object().Name(), "': mass must be positive and finite, not ", mass, "; keeping ",
+                   mass_);
     return;
   }
   mass_ = mass;
