@@ -28,6 +28,15 @@ inline constexpr std::string_view CHARACTER_IDS[] = {"Ch_000", "Ch_001", "Ch_002
 // The key of a seated rig in IKLoader: game id, "-", character id.
 std::string IKKey(std::string_view gameId, std::string_view characterId);
 
+// The first entry of `nodes` whose `id` is exactly `id`, or nullptr.
+template <class Entry>
+const Entry* FindById(const std::vector<Entry>& nodes, std::string_view id) {
+  for (const Entry& entry : nodes) {
+    if (entry.id == id) return &entry;
+  }
+  return nullptr;
+}
+
 // An entry mapping an id to an object template.
 struct TemplateEntry {
   std::string id;
