@@ -34,10 +34,10 @@ UiDrawing::UiDrawing(Context& context) : context_(context), text_(context.GetSer
   context.GetService<RenderScene>().textLayout = [this](const TextMesh& mesh) { return LayoutTextMesh(mesh); };
 }
 
-UiDrawing::~UiDrawing() {
-  if (auto* overlay = context_.FindService<ScreenOverlay>()) overlay->RemoveSource(sourceId_);
-  if (auto* scene = context_.FindService<RenderScene>()) scene->textLayout = nullptr;
-}
+// Services end with their context, when no frame runs any more: the overlay
+// source and the text layout that point here are never called after this.
+// (The context's services cannot be looked up while they are being destroyed.)
+UiDrawing::~UiDrawing() = default;
 
 PicturePtr UiDrawing::Page(std::size_t index) {
   const text::GlyphAtlas& atlas = text_.Fonts().Atlas();
