@@ -11,7 +11,14 @@ namespace engine {
 
 namespace {
 constexpr float DEG = 3.14159265358979323846f / 180.0f;
-}
+
+// A setting that is not a number reads as its default.
+float Sane(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+float Near(const Camera& c) { return std::max(Sane(c.nearClip, 0.3f), 1e-4f); }
+float Far(const Camera& c) { return std::max(Sane(c.farClip, 1000.0f), Near(c) * 1.001f); }
+float FieldOfView(const Camera& c) { return std::clamp(Sane(c.fieldOfView, 60.0f), 0.01f, 179.0f) * DEG; }
+float HalfHeight(const Camera& c) { return std::max(Sane(c.orthographicSize, 5.0f), 1e-6f); }
+}  // namespace
 
 Vec2 Camera::TargetSize() const {
   if (target) return Vec2(static_cast<float>(target->Width()), static_cast<float>(target->Height()));
@@ -22,9 +29,10 @@ Vec2 Camera::TargetSize() const {
 Vec4 Camera::PixelRect() const {
   const Vec2 size = TargetSize();
   // Clamp the rectangle to the target, as drawing does.
-  const float x0 = std::clamp(viewport.x, 0.0f, 1.0f), y0 = std::clamp(viewport.y, 0.0f, 1.0f);
-  const float x1 = std::clamp(viewport.x + viewport.width, 0.0f, 1.0f);
-  const float y1 = std::clamp(viewport.y + viewport.height, 0.0f, 1.0f);
+  const float vx = Sane(viewport.x, 0.0f), vy = Sane(viewport.y, 0.0f);
+  const float x0 = std::clamp(vx, 0.0f, 1.0f), y0 = std::clamp(vy, 0.0f, 1.0f);
+  const float x1 = std::clamp(vx + Sane(viewport.width, 1.0f), 0.0f, 1.0f);
+  const float y1 = std::clamp(vy + Sane(viewport.height, 1.0f), 0.0f, 1.0f);
   return Vec4(x0 * size.x, y0 * size.y, std::max(x1 - x0, 0.0f) * size.x, std::max(y1 - y0, 0.0f) * size.y);
 }
 
@@ -33,6 +41,9 @@ float Camera::Aspect() const {
   return r.w > 0.0f && r.z > 0.0f ? r.z / r.w : 1.0f;
 }
 
+float Camera::NearPlane() const { return Near(*this); }
+float Camera::FarPlane() const { return Far(*this); }
+
 Mat4 Camera::ViewMatrix() const {
   const SceneObject& o = Object();
   const Mat4 pose = glm::translate(Mat4(1.0f), o.Position()) * glm::mat4_cast(o.Rotation());
@@ -40,14 +51,12 @@ Mat4 Camera::ViewMatrix() const {
 }
 
 Mat4 Camera::ProjectionMatrix() const {
-  const float n = std::max(nearClip, 1e-4f);
-  const float f = std::max(farClip, n * 1.001f);
+  const float n = Near(*this), f = Far(*this);
   if (orthographic) {
-    const float h = std::max(orthographicSize, 1e-6f), w = h * Aspect();
+    const float h = HalfHeight(*this), w = h * Aspect();
     return glm::orthoLH_NO(-w, w, -h, h, n, f);
   }
-  const float fov = std::clamp(fieldOfView, 0.01f, 179.0f) * DEG;
-  return glm::perspectiveLH_NO(fov, Aspect(), n, f);
+  return glm::perspectiveLH_NO(FieldOfView(*this), Aspect(), n, f);
 }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
@@ -63,10 +72,10 @@ Vec3 Camera::ViewportToWorldPoint(Vec3 p) const {
   const float ndcX = p.x * 2.0f - 1.0f, ndcY = p.y * 2.0f - 1.0f;
   Vec3 view;
   if (orthographic) {
-    const float h = std::max(orthographicSize, 1e-6f);
+    const float h = HalfHeight(*this);
     view = Vec3(ndcX * h * Aspect(), ndcY * h, p.z);
   } else {
-    const float t = std::tan(std::clamp(fieldOfView, 0.01f, 179.0f) * DEG * 0.5f);
+    const float t = std::tan(FieldOfView(*this) * 0.5f);
     view = Vec3(ndcX * p.z * t * Aspect(), ndcY * p.z * t, p.z);
   }
   const SceneObject& o = Object();
@@ -88,8 +97,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return ViewportToScreenPoint
 Vec3 Camera::ScreenToWorldPoint(Vec3 p) const { return ViewportToWorldPoint(ScreenToViewportPoint(p)); }
 
 Ray Camera::ViewportPointToRay(Vec2 p) const {
-  const float n = std::max(nearClip, 1e-4f);
-  const Vec3 a = ViewportToWorldPoint(Vec3(p, n));
+  const Vec3 a = ViewportToWorldPoint(Vec3(p, Near(*this)));
   Vec3 dir;
   if (orthographic) {
     dir = Object().Forward();

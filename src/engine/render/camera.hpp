@@ -56,12 +56,15 @@ class Camera : public Component {
   bool depthTexture = false;       // keep a depth picture the image effects can read
   std::vector<ImageEffectPtr> effects;  // run in order over the picture
 
-  // ---- Geometry of the view
+  // ---- Geometry of the view (settings that are not numbers read as their
+  //      defaults; the far plane is kept beyond the near one)
   // Pixel size of the target: the render texture's, or the context's screen size.
   Vec2 TargetSize() const;
   // The viewport in target pixels (x, y, width, height).
   Vec4 PixelRect() const;
   float Aspect() const;
+  float NearPlane() const;
+  float FarPlane() const;
   // World to view space (the camera's pose without scale; +Z forward).
   Mat4 ViewMatrix() const;
   // View space to clip space (OpenGL clip depth -1 ... 1).

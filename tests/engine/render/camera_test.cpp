@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/scene_object.hpp"
@@ -125,6 +127,46 @@ TEST_F(CameraTest, DrawOrderMainCameraAndActivation) {
   run.Step();
   EXPECT_EQ(Camera::Main(run.Ctx()), &c);
   EXPECT_EQ(scene.Cameras().size(), 2u);
+}
+
+TEST_F(CameraTest, SettingsThatAreNotNumbersOrOutOfOrderStillGiveAView) {
+  struct Case {
+    const char* what;
+    void (*spoil)(Camera&);
+  };
+  const Case cases[] = {
+      {"field of view NaN", [](Camera& c) { c.fieldOfView = std::numeric_limits<float>::quiet_NaN(); }},
+      {"field of view 0", [](Camera& c) { c.fieldOfView = 0.0f; }},
+      {"near NaN", [](Camera& c) { c.nearClip = std::numeric_limits<float>::quiet_NaN(); }},
+      {"far before near", [](Camera& c) {
+         c.nearClip = 10.0f;
+         c.farClip = 1.0f;
+       }},
+      {"orthographic size 0", [](Camera& c) {
+         c.orthographic = true;
+         c.orthographicSize = 0.0f;
+       }},
+      {"viewport NaN", [](Camera& c) { c.viewport = {std::numeric_limits<float>::quiet_NaN(), 0, 1, 1}; }},
+      {"empty viewport", [](Camera& c) { c.viewport = {0.5f, 0.5f, 0, 0}; }},
+  };
+  auto finite = [](const engine::Mat4& m) {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        if (!std::isfinite(m[i][j])) return false;
+    return true;
+  };
+  for (const Case& c : cases) {
+    Camera& cam = Make("cam", Vec3(0), Vec3(0));
+    c.spoil(cam);
+    EXPECT_TRUE(finite(cam.ProjectionMatrix())) << c.what;
+    EXPECT_LT(cam.NearPlane(), cam.FarPlane()) << c.what;
+    const Vec3 p = cam.ScreenToWorldPoint(Vec3(10, 10, 5));
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.what;
+    const engine::Ray r = cam.ScreenPointToRay(Vec2(10, 10));
+    EXPECT_NEAR(glm::length(r.direction), 1.0f, 1e-4f) << c.what;
+    run.GetWorld().Destroy(cam.Object());
+    run.Step();
+  }
 }
 
 TEST_F(CameraTest, CullingMaskSelectsLayers) {

@@ -661,7 +661,7 @@ struct Renderer::Impl {
     program.Set("uSource", 0);
     program.Set("uDepth", 1);
     program.Set("uTexelSize", Vec2(1.0f / static_cast<float>(size.x), 1.0f / static_cast<float>(size.y)));
-    program.Set("uClip", Vec2(std::max(cam.nearClip, 1e-4f), std::max(cam.farClip, cam.nearClip * 1.001f)));
+    program.Set("uClip", Vec2(cam.NearPlane(), cam.FarPlane()));
     program.Set("uOrthographic", cam.orthographic ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
