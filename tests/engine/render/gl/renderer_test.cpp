@@ -300,6 +300,35 @@ TEST_P(RendererTest, ImageEffectsRunInOrderAndSeeDepth) {
   EXPECT_TRUE(reported);
 }
 
+TEST_P(RendererTest, AnEffectReadsAnotherCamerasRenderTextureAndItsDepth) {
+  // The background camera draws a box into a render texture with depth; the
+  // main camera's effect shows that colour where the depth is near, red elsewhere.
+  auto& background = MakeCamera(Vec3(0, 0, -5), Vec3(0), Color(0, 0, 0));
+  background.target = engine::MakeRenderTexture("background", W, H, true);
+  background.depth = -1.0f;
+  background.cullingMask = 1u << 3;
+  auto& box = AddMesh(engine::shapes::Box(Vec3(2, 2, 2)), Vec3(0), Flat(Color(0, 1, 0)));
+  box.Object().SetLayer(3);
+  auto& main = MakeCamera(Vec3(0, 0, -5), Vec3(0), Color(0, 0, 1));
+  main.cullingMask = 1u << 0;
+  auto effect = std::make_shared<engine::ImageEffect>();
+  effect->name = "composite";
+  effect->source = R"(
+uniform sampler2D uBackground;
+uniform sampler2D uBackgroundDepth;
+vec4 Effect(vec2 uv) {
+  float d = texture(uBackgroundDepth, uv).r;
+  return d < 0.999 ? texture(uBackground, uv) : vec4(1.0, 0.0, 0.0, 1.0);
+}
+)";
+  effect->renderTextures["uBackground"] = background.target;
+  effect->renderTextures["uBackgroundDepth"] = background.target;
+  main.effects = {effect};
+  const Picture p = Frame();
+  EXPECT_LE(Distance(At(p, W / 2, H / 2), Color(0, 1, 0)), 1);  // the box, through the effect
+  EXPECT_LE(Distance(At(p, 3, 3), Color(1, 0, 0)), 1);          // no depth there
+}
+
 TEST_P(RendererTest, OverlayQuadsLandOnTheirPixelsAndShareDraws) {
   MakeCamera(Vec3(0, 0, -5), Vec3(0), Color(0, 0, 0));
   auto& overlay = run_.Ctx().GetService<engine::ScreenOverlay>();
