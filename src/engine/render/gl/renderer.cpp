@@ -361,11 +361,12 @@ struct Renderer::Impl {
   }
 
   // ---- Passes
-  void ShadowPass(const std::vector<DrawItem>& items, const DirectionalLight* sun) {
+  void ShadowPass(const std::vector<DrawItem>& items, const DirectionalLight* sun, const Camera* viewer) {
     shadowOn = false;
     if (!sun || !sun->castShadows || sun->shadowStrength <= 0.0f) return;
     std::vector<const DrawItem*> casters;
     Bounds all;
+    float depthRange = 1.0f;
     for (const DrawItem& item : items) {
       if (!item.castShadows || item.material->Transparent()) continue;
       const Bounds b = item.mesh->GetBounds().Transformed(item.model);
@@ -379,13 +380,28 @@ struct Renderer::Impl {
     }
     if (casters.empty()) return;
     if (!MakeTarget(shadowMap, shadowSize, shadowSize, false, true, true, "shadow map")) return;
+    // The shadowed area: the casters' bounding sphere, or with a shadow
+    // distance the part of it in front of the main camera.
+    const float reach = std::max(glm::length(all.Extents()), 1e-3f);
     Vec3 center = all.Center();
-    float radius = std::max(glm::length(all.Extents()), 1e-3f);
-    if (sun->shadowDistance > 0.0f) radius = std::min(radius, sun->shadowDistance);
+    float radius = reach;
+    if (sun->shadowDistance > 0.0f && sun->shadowDistance < reach && viewer) {
+      radius = sun->shadowDistance;
+      center = viewer->Object().Position() + viewer->Object().Forward() * radius;
+    }
     const Vec3 dir = lightDirection;
     const Vec3 up = std::abs(dir.y) > 0.99f ? FORWARD : UP;
-    const Mat4 view = glm::lookAtLH(center - dir * (radius * 2.0f), center, up);
-    const Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, radius * 4.0f);
+    // Depth: from in front of every caster to behind every caster.
+    const float along = std::abs(glm::dot(all.Center() - center, dir)) + reach;
+    const float depth = along + radius;
+    Mat4 view = glm::lookAtLH(center - dir * depth, center, up);
+    // Whole texels: the map does not shimmer as the area follows the camera.
+    const float texel = 2.0f * radius / static_cast<float>(shadowSize);
+    const Vec4 origin = view * Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    const Vec2 snap(std::round(origin.x / texel) * texel - origin.x, std::round(origin.y / texel) * texel - origin.y);
+    view = glm::translate(Mat4(1.0f), Vec3(snap, 0.0f)) * view;
+    const Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depth * 2.0f);
+    depthRange = depth * 2.0f;
     lightViewProjection = proj * view;
 
     std::sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) { return a->gpu < b->gpu; });
@@ -422,11 +438,10 @@ struct Renderer::Impl {
     shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
     // The penumbra's width in scene units, as a radius in shadow-map coordinates.
     shadowSpread = std::max(sun->shadowSoftness, 0.0f) * 0.5f / (2.0f * radius);
-    // The bias is given in scene units; the map's depth spans 4 * radius.
-    shadowBias = std::max(sun->shadowBias, 0.0f) / (radius * 4.0f);
+    // The bias is given in scene units; the map's depth spans depthRange.
+    shadowBias = std::max(sun->shadowBias, 0.0f) / depthRange;
     // Per unit of slope: the filter's radius plus a texel, in the map's depth.
-    const float texel = 2.0f * radius / static_cast<float>(shadowSize);
-    shadowSlopeBias = (std::max(sun->shadowSoftness, 0.0f) * 0.5f + texel) / (radius * 4.0f);
+    shadowSlopeBias = (std::max(sun->shadowSoftness, 0.0f) * 0.5f + texel) / depthRange;
     CheckErrors("shadow pass");
   }
 
@@ -902,7 +917,7 @@ void Renderer::RenderFrame() {
     d.lightDirection = Vec3(0.0f, -1.0f, 0.0f);
     d.lightColor = Vec3(0.0f);
   }
-  d.ShadowPass(items, sun);
+  d.ShadowPass(items, sun, scene.MainCamera() ? scene.MainCamera() : (scene.Cameras().empty() ? nullptr : scene.Cameras().front()));
 
   const std::vector<Camera*> cameras = scene.CamerasInDrawOrder();
   glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);

@@ -170,6 +170,14 @@ TEST_P(RendererTest, BoxCastsASoftShadowOnTheFloor) {
   }
   EXPECT_GE(between, 2);
 
+  // A caster far away makes the casters' sphere huge and each texel coarse;
+  // a shadow distance keeps the shadow near the camera sharp and in place.
+  AddMesh(engine::shapes::Box(Vec3(1.0f)), Vec3(3000, 0, 3000), engine::MakeMaterial("far", Color(1, 1, 1)));
+  sun.shadowDistance = 8.0f;
+  const Picture far = Frame();
+  EXPECT_LT(Brightness(At(far, static_cast<int>(shadowed.x), static_cast<int>(shadowed.y))), inLight * 0.5f);
+  EXPECT_NEAR(Brightness(At(far, static_cast<int>(open.x), static_cast<int>(open.y))), inLight, 0.02f);
+
   // A renderer that does not receive shadows is lit fully.
   run_.Ctx().GetService<engine::RenderScene>().MeshRenderers()[0]->receiveShadows = false;
   const Picture q = Frame();
