@@ -244,6 +244,7 @@ void BuildPanel(engine::Context& context, SlowOrbit& orbit) {
   buttonObject.Add<engine::UiImage>().color = BUTTON_COLOR;
   auto& button = buttonObject.Add<engine::UiButton>();
   button.tints.highlighted = Color(1.3f, 1.3f, 1.3f);
+  button.tints.selected = Color(1.2f, 1.2f, 1.2f);
   button.tints.pressed = Color(0.6f, 0.6f, 0.6f);
   auto& buttonLabel = world.Create("Label", &buttonObject);
   buttonLabel.Add<engine::UiRect>().Stretch();
@@ -260,6 +261,7 @@ void BuildPanel(engine::Context& context, SlowOrbit& orbit) {
   sliderObject.Add<engine::UiImage>().color = Color(0.25f, 0.26f, 0.30f);
   auto& slider = sliderObject.Add<engine::UiSlider>();
   slider.tints.highlighted = Color(1.25f, 1.25f, 1.25f);
+  slider.tints.selected = Color(1.2f, 1.2f, 1.2f);
   auto& fill = world.Create("Fill", &sliderObject);
   auto& fillRect = fill.Add<engine::UiRect>();
   fillRect.anchorMin = engine::Vec2(0.0f, 0.0f);

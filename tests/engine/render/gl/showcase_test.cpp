@@ -136,6 +136,18 @@ TEST(ShowcaseWindowTest, SixtyFramesMakeAPictureOfTheBoardAndThePanel) {
   const Color corner = At(shot, Vec3(button.min.x + 4, button.min.y + 4, 0));
   EXPECT_LT(ChromaDistance(corner, showcase::BUTTON_COLOR), 0.05f);
   EXPECT_LE(renderer.LastFrameStats().overlayDrawCalls, 3) << "the panel is not batched";
+
+  // The button shows its states: lighter under the pointer, darker pressed.
+  const Vec3 inButton(button.min.x + 4, button.min.y + 4, 0);
+  const auto frame = run.FrameCount();
+  run.Script().At(frame + 1).Pointer(button.Center());
+  run.Script().At(frame + 3).MouseDown();
+  run.RunFrames(2);
+  const float hovered = Brightness(At(renderer.ReadPixels(), inButton));
+  run.RunFrames(1);
+  const float pressed = Brightness(At(renderer.ReadPixels(), inButton));
+  EXPECT_GT(hovered, Brightness(corner) + 0.05f);
+  EXPECT_LT(pressed, Brightness(corner) - 0.05f);
 #endif
 
   EXPECT_LE(renderer.LastFrameStats().drawCalls, 30);
