@@ -273,6 +273,15 @@ TEST_P(RendererTest, RenderTextureTargetIsReadableAndShownByAMaterial) {
   ASSERT_EQ(rt.height, 16);
   EXPECT_LE(Distance(rt.At(16, 8), Color(1, 0.5f, 0)), 1);
   EXPECT_LE(Distance(At(shot, W / 2, H / 2), Color(1, 0.5f, 0)), 2);
+  // Resized, it is made again at the new size.
+  rtCam.target->Resize(8, 40);
+  rtCam.clearColor = Color(0, 1, 1);
+  Frame();
+  const Picture resized = renderer_->ReadRenderTexture(*rtCam.target);
+  EXPECT_EQ(resized.width, 8);
+  EXPECT_EQ(resized.height, 40);
+  EXPECT_LE(Distance(resized.At(4, 20), Color(0, 1, 1)), 1);
+
 }
 
 TEST_P(RendererTest, ImageEffectsRunInOrderAndSeeDepth) {
