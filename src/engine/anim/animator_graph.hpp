@@ -6,8 +6,8 @@
 //
 //   auto graph = std::make_shared<AnimatorGraph>();
 //   graph->AddFloat("Speed");
-//   graph->AddState({"Idle", "Locomotion", idleClip});
-//   graph->AddState({"Walk", "Locomotion", walkClip});
+//   graph->AddState("Idle", "Locomotion", idleClip);
+//   graph->AddState("Walk", "Locomotion", walkClip);
 //   graph->Connect("Idle", "Walk").WhenAbove("Speed", 0.1f).BlendOver(0.2f);
 //   graph->Connect("Walk", "Idle").WhenBelow("Speed", 0.1f).BlendOver(0.2f);
 
@@ -94,6 +94,10 @@ class AnimatorGraph {
   void AddTrigger(std::string name);
   // The first state added is where animators start, unless SetEntryState says otherwise.
   int AddState(StateSpec state);
+  int AddState(std::string name, std::string tag, std::shared_ptr<const AnimationClip> clip, float speed = 1.0f,
+               std::string speedParameter = {}) {
+    return AddState(StateSpec{std::move(name), std::move(tag), std::move(clip), speed, std::move(speedParameter)});
+  }
   void SetEntryState(std::string_view name);
 
   // A transition between two named states; an unknown name is recorded in
