@@ -70,6 +70,11 @@ void LookAtSolver::Solve(float deltaTime) {
   SceneObject& chest = *s.Bone(HumanBone::Chest);
   SceneObject& neck = *s.Bone(HumanBone::Neck);
   SceneObject& head = *s.Bone(HumanBone::Head);
+  if (wrote_) {
+    wrote_ = false;
+    if (neck.LocalRotation() == neckWritten_) neck.SetLocalRotation(neckBefore_);
+    if (head.LocalRotation() == headWritten_) head.SetLocalRotation(headBefore_);
+  }
   const Quat inverseFrame = glm::inverse(chest.Rotation());
   const Quat neckAnimated = inverseFrame * neck.Rotation();
   const Quat headAnimated = inverseFrame * head.Rotation();
@@ -92,6 +97,11 @@ void LookAtSolver::Solve(float deltaTime) {
     wantYaw = turn.y;
   }
   const float wantWeight = hasTarget ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+  // Starting from rest the turn is taken as it is, and only the weight eases in.
+  if (appliedWeight_ <= 0.0f) {
+    pitch_ = wantPitch;
+    yaw_ = wantYaw;
+  }
   const float k = smoothing > 0.0f ? 1.0f - std::exp(-smoothing * std::max(0.0f, deltaTime)) : 1.0f;
   pitch_ += (wantPitch - pitch_) * k;
   yaw_ += (wantYaw - yaw_) * k;
@@ -101,6 +111,11 @@ void LookAtSolver::Solve(float deltaTime) {
     return;
   }
   Apply(chest, neck, head, neckAnimated, headAnimated, pitch_, yaw_, appliedWeight_);
+  neckBefore_ = neckLocal;
+  headBefore_ = headLocal;
+  neckWritten_ = neck.LocalRotation();
+  headWritten_ = head.LocalRotation();
+  wrote_ = true;
 }
 
 }  // namespace engine::ik

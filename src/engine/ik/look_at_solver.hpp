@@ -4,7 +4,8 @@
 // frame: a turn to the side (yaw) and up or down (pitch, positive down),
 // each kept within natural limits and shared between the neck and the head.
 // The turn and its weight follow the target smoothly; without a target the
-// head goes back to its animated pose.
+// head goes back to its animated pose. Like the body solver it undoes its
+// own last turn when nothing has posed the neck and head since.
 
 #include "engine/anim/skeleton.hpp"
 #include "engine/core/component.hpp"
@@ -54,6 +55,10 @@ class LookAtSolver final : public Component {
   Vec3 point_{0.0f};
   bool hasPoint_ = false;
   float pitch_ = 0.0f, yaw_ = 0.0f, appliedWeight_ = 0.0f;
+  // What the last solve found and wrote on the neck and head, to undo on a
+  // skeleton that nothing else poses.
+  bool wrote_ = false;
+  Quat neckBefore_, headBefore_, neckWritten_, headWritten_;
 };
 
 }  // namespace engine::ik
