@@ -56,7 +56,24 @@ TwoBoneResult SolveTwoBone(SceneObject& upper, SceneObject& lower, SceneObject& 
   const Vec3 middle = a + lenUpper * (cosA * dir + sinA * bend);
   const Vec3 goal = a + dir * d;
 
-  upper.SetRotation(RotationBetween(b - a, middle - a) * upper.Rotation());
+  const Quat swing = RotationBetween(b - a, middle - a);
+  upper.SetRotation(swing * upper.Rotation());
+  // The middle joint is a hinge: twist the upper bone about its new line so
+  // that the plane the chain was bending in becomes the new bend plane, the
+  // same way round. The lower bone then only turns about its hinge. A chain
+  // that was straight has no plane to keep and takes the smallest turn.
+  const Vec3 wasBending = glm::cross(b - a, c - b);
+  if (glm::length(wasBending) > 1e-6f * lenUpper * lenLower) {
+    const Vec3 u = glm::normalize(middle - a);
+    const Vec3 before = swing * wasBending;
+    const Vec3 after = glm::cross(bend, dir);
+    const Vec3 p0 = before - u * glm::dot(u, before);
+    const Vec3 p1 = after - u * glm::dot(u, after);
+    if (glm::length(p0) > 1e-9f && glm::length(p1) > 1e-9f) {
+      const float angle = std::atan2(glm::dot(u, glm::cross(p0, p1)), glm::dot(p0, p1));
+      upper.SetRotation(glm::angleAxis(angle, u) * upper.Rotation());
+    }
+  }
   const Vec3 endNow = end.Position();
   const Vec3 middleNow = lower.Position();
   lower.SetRotation(RotationBetween(endNow - middleNow, goal - middleNow) * lower.Rotation());

@@ -2,8 +2,10 @@
 // Analytic two-bone inverse kinematics (shoulder - elbow - wrist, hip - knee
 // - ankle): the chain's first joint stays where it is, the middle joint is
 // placed by the law of cosines in the plane that holds the target and the
-// pole, and the two bones are turned by the smallest rotations that put the
-// middle and the end joints there.
+// pole, and the two bones are turned so that the middle and the end joints
+// land there: the upper bone by the smallest swing plus a twist that keeps
+// the chain's bend plane as a hinge (when the chain was bent), the lower bone
+// about that hinge.
 
 #include "engine/core/math.hpp"
 #include "engine/core/scene_object.hpp"

@@ -97,5 +97,38 @@ TEST(TwoBoneTest, TargetsTooCloseFoldTheChainAsFarAsItGoes) {
   EXPECT_TRUE(std::isfinite(c.Position().x));
 }
 
+
+// From an animated, bent arm (forearm folded to the front of the upper arm)
+// the elbow stays a hinge: seen from the upper arm, the forearm stays in its
+// plane and folds the same way round, to the front, never backwards.
+TEST(TwoBoneTest, ABentArmKeepsItsElbowHingeFoldingToTheFront) {
+  HeadlessRunner run;
+  SeatedRig rig(run.GetWorld());
+  SceneObject& shoulder = rig.Shoulder(Effector::RightHand);
+  SceneObject& elbow = rig.Elbow(Effector::RightHand);
+  SceneObject& wrist = rig.Hand(Effector::RightHand);
+  const Vec3 poleDirection{0.6f, -0.5f, -0.6f};
+  for (int row = 0; row < 10; row += 3) {
+    for (int column = 0; column < 10; column += 3) {
+      shoulder.SetLocalEuler({-30.0f, 0.0f, 10.0f});
+      elbow.SetLocalEuler({-60.0f, 0.0f, 0.0f});
+      // Towards the square, kept within 90% of the arm's reach.
+      const Vec3 a = shoulder.Position();
+      const Vec3 toSquare = BoardSquare(row, column) - a;
+      const Vec3 target = a + glm::normalize(toSquare) * std::min(glm::length(toSquare), 0.9f * 0.55f);
+      SolveTwoBone(shoulder, elbow, wrist, target, shoulder.Position() + poleDirection);
+      SCOPED_TRACE(::testing::Message() << "row " << row << " column " << column);
+      ASSERT_LT(glm::length(wrist.Position() - target), 0.001f);
+      // The forearm in the upper arm's frame: in its y-z plane, folded towards +z.
+      const Vec3 forearm = shoulder.InverseTransformDirection(wrist.Position() - elbow.Position());
+      EXPECT_NEAR(forearm.x, 0.0f, 1e-4f);
+      EXPECT_GT(forearm.z, 0.0f);
+      // The elbow's own turn is a pure hinge about its x axis.
+      const Vec3 e = elbow.LocalEuler();
+      EXPECT_TRUE(std::abs(e.y) < 0.01f || std::abs(e.y - 360.0f) < 0.01f || std::abs(e.y - 180.0f) < 0.01f) << e.y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine::ik
