@@ -11,8 +11,7 @@ namespace {
 // `time` is before the first), and the blend factor towards the next.
 template <class Key>
 std::pair<std::size_t, float> Bracket(const std::vector<Key>& keys, float time) {
-  const auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                      [](float t, const Key& k) { return t < k.time; });
+  const auto after = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Key& k) { return t < k.time; });
   if (after == keys.begin()) return {0, 0.0f};
   const std::size_t i = static_cast<std::size_t>(after - keys.begin()) - 1;
   if (i + 1 >= keys.size()) return {i, 0.0f};

@@ -57,7 +57,9 @@ class AnimationClip {
   // Keys may be added in any order; a key at the time of an existing key of
   // the same bone replaces it. Times are clamped to [0, length].
   void AddRotationKey(std::string_view bone, float time, Quat rotation);
-  void AddEulerKey(std::string_view bone, float time, Vec3 degrees) { AddRotationKey(bone, time, EulerToRotation(degrees)); }
+  void AddEulerKey(std::string_view bone, float time, Vec3 degrees) {
+    AddRotationKey(bone, time, EulerToRotation(degrees));
+  }
   void AddPositionKey(std::string_view bone, float time, Vec3 position);
   void AddRootKey(float time, Vec3 position, float yawDegrees = 0.0f);
 

@@ -17,9 +17,12 @@ const AnimationClip& StillClip() {
 
 const char* KindName(ParameterKind kind) {
   switch (kind) {
-    case ParameterKind::Bool: return "bool";
-    case ParameterKind::Float: return "float";
-    case ParameterKind::Trigger: return "trigger";
+    case ParameterKind::Bool:
+      return "bool";
+    case ParameterKind::Float:
+      return "float";
+    case ParameterKind::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -49,7 +52,8 @@ void Animator::Reset() {
   fade_ = {};
   if (!graph_) return;
   for (const auto& p : graph_->Parameters()) values_.push_back(p.kind == ParameterKind::Trigger ? 0.0f : p.initial);
-  if (!graph_->States().empty()) current_.state = std::clamp(graph_->EntryState(), 0, static_cast<int>(graph_->States().size()) - 1);
+  if (!graph_->States().empty())
+    current_.state = std::clamp(graph_->EntryState(), 0, static_cast<int>(graph_->States().size()) - 1);
 }
 
 void Animator::OnEnabled() { Ctx().GetService<AnimationSystem>().Register(*this); }
@@ -78,7 +82,8 @@ bool Animator::BoolParameter(std::string_view name) const {
 }
 void Animator::SetFloatParameter(std::string_view name, float value) {
   if (!std::isfinite(value)) {
-    GetLog().Error("animator of '", Object().Name(), "': float parameter '", std::string(name), "' given a non-finite value");
+    GetLog().Error("animator of '", Object().Name(), "': float parameter '", std::string(name),
+                   "' given a non-finite value");
     return;
   }
   if (int i = Param(name, ParameterKind::Float); i >= 0) values_[static_cast<std::size_t>(i)] = value;

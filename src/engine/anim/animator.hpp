@@ -47,7 +47,7 @@ struct StateSnapshot {
   float normalizedTime = 0.0f;  // 0 at the start, 1 at the end of one play; keeps growing while a loop repeats
   float length = 0.0f;          // seconds of one play at the state's own speed (the playback speed aside)
   bool loops = false;
-  bool valid = false;           // false without a graph
+  bool valid = false;  // false without a graph
 };
 
 class Animator final : public Component {

@@ -38,10 +38,10 @@ struct StateSpec {
 };
 
 enum class ConditionKind {
-  IsTrue,    // a bool is true, or a trigger is pending (and is then consumed)
-  IsFalse,   // a bool is false
-  Above,     // a float is greater than the threshold
-  Below,     // a float is less than the threshold
+  IsTrue,   // a bool is true, or a trigger is pending (and is then consumed)
+  IsFalse,  // a bool is false
+  Above,    // a float is greater than the threshold
+  Below,    // a float is less than the threshold
 };
 
 struct TransitionCondition {

@@ -180,8 +180,10 @@ std::shared_ptr<AnimatorGraph> SeatedPlayerGraph(const SeatedTriggerNames& names
   g->Connect("SitRArmUp", "SitDrop").When(names.drop).BlendOver(0.1f);
   g->Connect("SitTake", "SitRArmUp").BlendOver(0.1f);
   g->Connect("SitDrop", "SitRArmUp").BlendOver(0.1f);
-  for (const char* from : {"SitRArmUp", "SitTake", "SitDrop"}) g->Connect(from, "SitIdle").When(names.endAnim).BlendOver(0.3f);
-  const char* emotions[][2] = {{"id_happy1", "SitHappy1"}, {"id_happy2", "SitHappy2"}, {"id_sad1", "SitSad1"}, {"id_sad2", "SitSad2"}};
+  for (const char* from : {"SitRArmUp", "SitTake", "SitDrop"})
+    g->Connect(from, "SitIdle").When(names.endAnim).BlendOver(0.3f);
+  const char* emotions[][2] = {
+      {"id_happy1", "SitHappy1"}, {"id_happy2", "SitHappy2"}, {"id_sad1", "SitSad1"}, {"id_sad2", "SitSad2"}};
   for (const auto& e : emotions) {
     g->Connect("SitIdle", e[1]).When(e[0]).BlendOver(0.2f);
     g->Connect("SitFinal", e[1]).When(e[0]).BlendOver(0.2f);

@@ -14,10 +14,10 @@
 namespace engine::anim {
 
 // Seated at a table.
-std::shared_ptr<AnimationClip> SeatedIdleClip();           // "SitIdle", looping
-std::shared_ptr<AnimationClip> SeatedArmUpClip();          // "SitRArmUp": the right arm raised over the table, held
-std::shared_ptr<AnimationClip> SeatedTakeClip();           // a short closing of the raised hand
-std::shared_ptr<AnimationClip> SeatedDropClip();           // a short opening of the raised hand
+std::shared_ptr<AnimationClip> SeatedIdleClip();              // "SitIdle", looping
+std::shared_ptr<AnimationClip> SeatedArmUpClip();             // "SitRArmUp": the right arm raised over the table, held
+std::shared_ptr<AnimationClip> SeatedTakeClip();              // a short closing of the raised hand
+std::shared_ptr<AnimationClip> SeatedDropClip();              // a short opening of the raised hand
 std::shared_ptr<AnimationClip> SeatedHappyClip(int variant);  // 1: both arms up; 2: a fist pump
 std::shared_ptr<AnimationClip> SeatedSadClip(int variant);    // 1: the head drops; 2: a shake of the head
 

@@ -7,10 +7,10 @@ namespace engine::anim {
 HumanoidProportions HumanoidProportions::Scaled(float height) const {
   const float s = height / 1.75f;
   HumanoidProportions p = *this;
-  for (float* f : {&p.hipsHeight, &p.seatHeight, &p.spineLength, &p.chestLength, &p.neckBase, &p.neckLength,
-                   &p.headLength, &p.shoulderRise, &p.shoulderInset, &p.collarLength, &p.upperArmLength,
-                   &p.lowerArmLength, &p.handLength, &p.hipWidth, &p.hipDrop, &p.upperLegLength, &p.lowerLegLength,
-                   &p.footLength}) {
+  for (float* f :
+       {&p.hipsHeight, &p.seatHeight, &p.spineLength, &p.chestLength, &p.neckBase, &p.neckLength, &p.headLength,
+        &p.shoulderRise, &p.shoulderInset, &p.collarLength, &p.upperArmLength, &p.lowerArmLength, &p.handLength,
+        &p.hipWidth, &p.hipDrop, &p.upperLegLength, &p.lowerLegLength, &p.footLength}) {
     *f *= s;
   }
   return p;

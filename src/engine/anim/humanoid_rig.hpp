@@ -29,9 +29,9 @@ struct HumanoidProportions {
   float collarLength = 0.14f;   // collar joint out to the upper-arm joint
   float upperArmLength = 0.29f;
   float lowerArmLength = 0.26f;
-  float handLength = 0.09f;     // wrist to finger tips (the HandTip marker)
-  float hipWidth = 0.09f;       // upper-leg joints, sideways from the middle
-  float hipDrop = 0.05f;        // upper-leg joints below the hips joint
+  float handLength = 0.09f;  // wrist to finger tips (the HandTip marker)
+  float hipWidth = 0.09f;    // upper-leg joints, sideways from the middle
+  float hipDrop = 0.05f;     // upper-leg joints below the hips joint
   float upperLegLength = 0.44f;
   float lowerLegLength = 0.43f;
   float footLength = 0.15f;

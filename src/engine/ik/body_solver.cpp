@@ -12,10 +12,10 @@ using anim::HumanBone;
 
 namespace {
 
-constexpr HumanBone TOUCHED_BONES[] = {
-    HumanBone::Spine,        HumanBone::Chest,        HumanBone::LeftShoulder, HumanBone::LeftUpperArm,
-    HumanBone::LeftLowerArm, HumanBone::LeftHand,     HumanBone::RightShoulder, HumanBone::RightUpperArm,
-    HumanBone::RightLowerArm, HumanBone::RightHand};
+constexpr HumanBone TOUCHED_BONES[] = {HumanBone::Spine,         HumanBone::Chest,         HumanBone::LeftShoulder,
+                                       HumanBone::LeftUpperArm,  HumanBone::LeftLowerArm,  HumanBone::LeftHand,
+                                       HumanBone::RightShoulder, HumanBone::RightUpperArm, HumanBone::RightLowerArm,
+                                       HumanBone::RightHand};
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
@@ -167,7 +167,8 @@ void BodyIkSolver::Solve() {
     if (position[e] > 0.0f) {
       // The hand goes with the forearm; a rotation goal turns it afterwards.
       const Vec3 shoulder = arm.upper->Position();
-      SolveTwoBone(*arm.upper, *arm.lower, *arm.hand, target[e], shoulder + body * elbowPole[static_cast<std::size_t>(e)]);
+      SolveTwoBone(*arm.upper, *arm.lower, *arm.hand, target[e],
+                   shoulder + body * elbowPole[static_cast<std::size_t>(e)]);
     }
     if (rotation[e] > 0.0f) arm.hand->SetRotation(Slerp(arm.hand->Rotation(), goal.rotation, rotation[e]));
   }

@@ -69,8 +69,8 @@ class InteractionSystem final : public Component {
   struct Hand {
     Ref<InteractionObject> object;
     bool running = false;
-    bool driving = false;  // the goal is this system's to write
-    float progress = 0.0f; // 0 ... 1, eased into the weight
+    bool driving = false;   // the goal is this system's to write
+    float progress = 0.0f;  // 0 ... 1, eased into the weight
     float reachTime = 0.3f;
     float releaseTime = 0.3f;
     float rotationWeight = 1.0f;

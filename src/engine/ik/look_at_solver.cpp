@@ -54,8 +54,8 @@ Vec2 LookAtSolver::ClampedTurnTowards(Vec3 point, const SceneObject& chest, cons
           std::clamp(yaw, -std::max(0.0f, maxYaw), std::max(0.0f, maxYaw))};
 }
 
-void LookAtSolver::Apply(SceneObject& chest, SceneObject& neck, SceneObject& head, Quat neckAnimated,
-                         Quat headAnimated, float pitch, float yaw, float w) const {
+void LookAtSolver::Apply(SceneObject& chest, SceneObject& neck, SceneObject& head, Quat neckAnimated, Quat headAnimated,
+                         float pitch, float yaw, float w) const {
   const Quat frame = chest.Rotation();
   const float share = std::clamp(neckShare, 0.0f, 1.0f);
   const Quat neckLook = EulerToRotation({pitch * share, yaw * share, 0.0f});

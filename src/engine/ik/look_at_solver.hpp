@@ -26,12 +26,12 @@ class LookAtSolver final : public Component {
   SceneObject* Target() const { return target_.Get(); }
   bool HasTarget() const { return target_ || hasPoint_; }
 
-  float weight = 1.0f;          // 0 ... 1
-  float maxYaw = 70.0f;         // degrees to either side
-  float maxPitchUp = 30.0f;     // degrees
-  float maxPitchDown = 45.0f;   // degrees
-  float neckShare = 0.4f;       // share of the turn taken by the neck, the rest by the head
-  float smoothing = 8.0f;       // per second; 0 turns at once
+  float weight = 1.0f;         // 0 ... 1
+  float maxYaw = 70.0f;        // degrees to either side
+  float maxPitchUp = 30.0f;    // degrees
+  float maxPitchDown = 45.0f;  // degrees
+  float neckShare = 0.4f;      // share of the turn taken by the neck, the rest by the head
+  float smoothing = 8.0f;      // per second; 0 turns at once
 
   // The turn applied in the last solve, degrees: x pitch (down +), y yaw (right +).
   Vec2 CurrentTurn() const { return {pitch_, yaw_}; }

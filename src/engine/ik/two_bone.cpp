@@ -51,7 +51,9 @@ TwoBoneResult SolveTwoBone(SceneObject& upper, SceneObject& lower, SceneObject& 
   bend = glm::normalize(bend);
 
   // Law of cosines: the angle at the first joint between the target line and the upper bone.
-  const float cosA = d > 1e-6f ? std::clamp((lenUpper * lenUpper + d * d - lenLower * lenLower) / (2.0f * lenUpper * d), -1.0f, 1.0f) : 1.0f;
+  const float cosA =
+      d > 1e-6f ? std::clamp((lenUpper * lenUpper + d * d - lenLower * lenLower) / (2.0f * lenUpper * d), -1.0f, 1.0f)
+                : 1.0f;
   const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
   const Vec3 middle = a + lenUpper * (cosA * dir + sinA * bend);
   const Vec3 goal = a + dir * d;

@@ -17,8 +17,8 @@ namespace engine::ik {
 Quat RotationBetween(Vec3 from, Vec3 to);
 
 struct TwoBoneResult {
-  bool reached = false;   // the target was within the chain's reach
-  float miss = 0.0f;      // distance left between the end joint and the target
+  bool reached = false;  // the target was within the chain's reach
+  float miss = 0.0f;     // distance left between the end joint and the target
 };
 
 // `upper`, `lower` and `end` are the three joints' objects, `lower` a

@@ -21,7 +21,8 @@ TEST(AnimationClipTest, RotationKeysAreSlerpedAndHeldBeyondTheEnds) {
     float time;
     float yaw;
   };
-  for (const Case& c : {Case{0.0f, 0.0f}, Case{0.5f, 0.0f}, Case{1.25f, 45.0f}, Case{1.625f, 67.5f}, Case{2.0f, 90.0f}}) {
+  for (const Case& c :
+       {Case{0.0f, 0.0f}, Case{0.5f, 0.0f}, Case{1.25f, 45.0f}, Case{1.625f, 67.5f}, Case{2.0f, 90.0f}}) {
     const Quat q = AnimationClip::SampleRotation(*track, clip.LocalTime(c.time), fallback);
     EXPECT_LT(AngleDegrees(q, EulerToRotation({0.0f, c.yaw, 0.0f})), 0.01f) << "t=" << c.time;
   }

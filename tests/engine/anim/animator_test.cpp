@@ -123,10 +123,10 @@ TEST(AnimatorTest, ABoolParameterAndAStateTagAreReadBack) {
 
 TEST(AnimatorTest, UnknownOrMistypedParametersAreReportedAndChangeNothing) {
   Puppet p(RaiseGraph(0.0f));
-  p.animator->SetBoolParameter("Raise", true);    // a trigger, not a bool
+  p.animator->SetBoolParameter("Raise", true);  // a trigger, not a bool
   p.animator->FireTrigger("Nope");
-  p.animator->FireTrigger("Nope");                 // reported once
-  p.animator->SetFloatParameter("Final", 2.0f);   // a bool, not a float
+  p.animator->FireTrigger("Nope");               // reported once
+  p.animator->SetFloatParameter("Final", 2.0f);  // a bool, not a float
   EXPECT_FALSE(p.animator->BoolParameter("Missing"));
   EXPECT_EQ(p.animator->FloatParameter("Missing"), 0.0f);
   EXPECT_FALSE(p.animator->TriggerPending("Raise"));

@@ -20,7 +20,8 @@ TEST(HumanoidClipsTest, EveryTrackNamesABoneOfTheRig) {
     for (const auto& state : graph->States()) {
       ASSERT_TRUE(state.clip) << state.name;
       EXPECT_FALSE(state.clip->Tracks().empty()) << state.name;
-      for (const auto& track : state.clip->Tracks()) EXPECT_GE(s.IndexOf(track.bone), 0) << state.name << ": " << track.bone;
+      for (const auto& track : state.clip->Tracks())
+        EXPECT_GE(s.IndexOf(track.bone), 0) << state.name << ": " << track.bone;
     }
   }
   EXPECT_TRUE(DisplayPieceGraph()->Problems().empty());

@@ -32,8 +32,8 @@ struct Looker {
 TEST(LookAtTest, LooksStraightAtTargetsWithinTheLimits) {
   Looker l;
   const Vec3 head = l.Head();
-  const Vec3 cases[] = {{0.0f, 0.0f, 1.0f}, {0.5f, -0.3f, 1.0f}, {-0.4f, -0.6f, 0.5f}, {0.2f, 0.3f, 1.5f},
-                        {-1.0f, 0.0f, 0.8f}};
+  const Vec3 cases[] = {
+      {0.0f, 0.0f, 1.0f}, {0.5f, -0.3f, 1.0f}, {-0.4f, -0.6f, 0.5f}, {0.2f, 0.3f, 1.5f}, {-1.0f, 0.0f, 0.8f}};
   for (const Vec3& offset : cases) {
     l.target.SetPosition(head + offset);
     l.run.Step();
@@ -52,11 +52,11 @@ TEST(LookAtTest, TurnsNoFurtherThanTheLimitsAndSharesTheTurnWithTheNeck) {
     float pitch, yaw;  // the turn expected, degrees
   };
   const Case cases[] = {
-      {{3.0f, 0.0f, -1.0f}, 0.0f, 70.0f},      // behind on the right: yaw limit
-      {{-3.0f, 0.0f, -1.0f}, 0.0f, -70.0f},    // behind on the left
-      {{0.0f, 5.0f, 0.5f}, -30.0f, 0.0f},      // above: looks up no more than 30
-      {{0.0f, -5.0f, 0.5f}, 45.0f, 0.0f},      // below: looks down no more than 45
-      {{0.0f, 0.0f, -2.0f}, 0.0f, 70.0f},      // straight behind: the limit, on one side
+      {{3.0f, 0.0f, -1.0f}, 0.0f, 70.0f},    // behind on the right: yaw limit
+      {{-3.0f, 0.0f, -1.0f}, 0.0f, -70.0f},  // behind on the left
+      {{0.0f, 5.0f, 0.5f}, -30.0f, 0.0f},    // above: looks up no more than 30
+      {{0.0f, -5.0f, 0.5f}, 45.0f, 0.0f},    // below: looks down no more than 45
+      {{0.0f, 0.0f, -2.0f}, 0.0f, 70.0f},    // straight behind: the limit, on one side
   };
   for (const Case& c : cases) {
     l.target.SetPosition(head + c.offset);

@@ -97,7 +97,6 @@ TEST(TwoBoneTest, TargetsTooCloseFoldTheChainAsFarAsItGoes) {
   EXPECT_TRUE(std::isfinite(c.Position().x));
 }
 
-
 // From an animated, bent arm (forearm folded to the front of the upper arm)
 // the elbow stays a hinge: seen from the upper arm, the forearm stays in its
 // plane and folds the same way round, to the front, never backwards.
