@@ -75,6 +75,13 @@ void AnimationClip::AddRootKey(float time, Vec3 position, float yawDegrees) {
   }
 }
 
+void AnimationClip::AddMarker(float time, std::string name) {
+  time = std::isfinite(time) ? std::clamp(time, 0.0f, length_) : 0.0f;
+  auto at =
+      std::upper_bound(markers_.begin(), markers_.end(), time, [](float t, const ClipMarker& m) { return t < m.time; });
+  markers_.insert(at, {time, std::move(name)});
+}
+
 float AnimationClip::LocalTime(float time) const {
   if (!std::isfinite(time)) return 0.0f;
   if (!loops_) return std::clamp(time, 0.0f, length_);

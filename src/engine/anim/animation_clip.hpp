@@ -9,6 +9,7 @@
 //   wave.AddRotationKey("RightUpperArm", 0.6f, EulerToRotation({0, 0, 120}));
 //   wave.AddRootKey(1.2f, {0, 0, 1.4f});  // walks 1.4 units forward per cycle
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,13 @@ struct BoneTrack {
   std::string bone;
   std::vector<RotationKey> rotations;  // sorted by time
   std::vector<PositionKey> positions;  // sorted by time; empty: position not animated
+};
+
+// A named point in time of a clip; the animator announces it when playback
+// passes it (e.g. "the arm is up").
+struct ClipMarker {
+  float time;
+  std::string name;
 };
 
 // How far the root moved between two times of a clip, in the character's frame.
@@ -67,6 +75,31 @@ class AnimationClip {
   const BoneTrack* Track(std::string_view bone) const;
   bool HasRootMotion() const { return !root_.empty(); }
 
+  // Markers; a time is clamped to [0, length].
+  void AddMarker(float time, std::string name);
+  const std::vector<ClipMarker>& Markers() const { return markers_; }
+  // Calls `reached` for every marker passed from `from` (included) to `to`
+  // (excluded), unwrapped times, in order; a looping clip passes its markers
+  // once per cycle.
+  template <class Fn>
+  void ForEachMarkerBetween(float from, float to, Fn reached) const {
+    if (markers_.empty() || !(to > from)) return;
+    if (!loops_) {
+      for (const auto& m : markers_) {
+        if (m.time >= from && m.time < to) reached(m);
+      }
+      return;
+    }
+    const long first = static_cast<long>(std::floor(from / length_));
+    const long last = static_cast<long>(std::floor(to / length_));
+    for (long cycle = first; cycle <= last; ++cycle) {
+      for (const auto& m : markers_) {
+        const float at = static_cast<float>(cycle) * length_ + m.time;
+        if (at >= from && at < to) reached(m);
+      }
+    }
+  }
+
   // The clip time that `time` plays: wrapped into [0, length) for a looping
   // clip, clamped to [0, length] otherwise.
   float LocalTime(float time) const;
@@ -89,7 +122,8 @@ class AnimationClip {
   float length_;
   bool loops_;
   std::vector<BoneTrack> tracks_;
-  std::vector<RootKey> root_;  // sorted by time
+  std::vector<RootKey> root_;        // sorted by time
+  std::vector<ClipMarker> markers_;  // sorted by time
 };
 
 }  // namespace engine::anim

@@ -252,12 +252,23 @@ void Animator::Advance(float deltaTime) {
   const float before = current_.clipTime;
   current_.clipTime += step * StateRate(current_.state);
   RootMotionStep moved = ClipOf(current_.state).RootBetween(before, current_.clipTime);
+  struct Passed {
+    const std::string* marker;
+    int state;
+  };
+  std::vector<Passed> passed;
+  ClipOf(current_.state).ForEachMarkerBetween(before, current_.clipTime, [&](const ClipMarker& m) {
+    passed.push_back({&m.name, current_.state});
+  });
   bool hasRoot = ClipOf(current_.state).HasRootMotion();
   if (fade_.active) {
     const float fromBefore = fade_.from.clipTime;
     fade_.from.clipTime += step * StateRate(fade_.from.state);
     const AnimationClip& fromClip = ClipOf(fade_.from.state);
     const RootMotionStep fromMoved = fromClip.RootBetween(fromBefore, fade_.from.clipTime);
+    fromClip.ForEachMarkerBetween(fromBefore, fade_.from.clipTime, [&](const ClipMarker& m) {
+      passed.push_back({&m.name, fade_.from.state});
+    });
     hasRoot = hasRoot || fromClip.HasRootMotion();
     fade_.elapsed += step;
     const float w = std::clamp(fade_.elapsed / fade_.duration, 0.0f, 1.0f);
@@ -305,6 +316,13 @@ void Animator::Advance(float deltaTime) {
   }
 
   if (hasRoot) DeliverRootMotion(moved, dt);
+  // Handlers may change the graph: keep the graph and the names alive meanwhile.
+  if (!passed.empty()) {
+    const std::shared_ptr<const AnimatorGraph> keep = graph_;
+    for (const Passed& p : passed) {
+      markerReached.Emit(*p.marker, keep->States()[static_cast<std::size_t>(p.state)].name);
+    }
+  }
 }
 
 void Animator::DeliverRootMotion(const RootMotionStep& step, float deltaTime) {

@@ -62,6 +62,9 @@ class Animator final : public Component {
 
   bool applyRootMotion = true;
   Event<const RootMotion&> rootMoved;
+  // A clip marker passed by the playing state (or by the one being faded
+  // from), with the state's name.
+  Event<const std::string& /*marker*/, const std::string& /*state*/> markerReached;
 
   // ---- Parameters. Unknown names, or a name of another kind, are reported
   //      once in the log and change nothing (reads give false / 0).

@@ -54,6 +54,7 @@ Clip SeatedArmUpClip() {
   RaisedRightArm(*c, 0.6f, 20.0f);
   c->AddEulerKey("Spine", 0.0f, {6.0f, 0.0f, 0.0f});
   c->AddEulerKey("Spine", 0.6f, {10.0f, 0.0f, 0.0f});
+  c->AddMarker(0.6f, "InPosition");  // the arm is up
   return c;
 }
 

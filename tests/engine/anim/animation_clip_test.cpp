@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/anim/animation_clip.hpp"
 
@@ -83,6 +84,35 @@ TEST(AnimationClipTest, OneShotRootMotionStopsAtTheEnd) {
   EXPECT_NEAR(step.RootBetween(0.0f, 5.0f).position.z, 0.5f, 1e-5f);
   EXPECT_NEAR(step.RootBetween(0.5f, 1.0f).position.z, 0.25f, 1e-5f);
   EXPECT_NEAR(step.RootBetween(1.0f, 2.0f).position.z, 0.0f, 1e-5f);
+}
+
+TEST(AnimationClipTest, MarkersArePassedOncePerCycleInOrder) {
+  AnimationClip loop("loop", 1.0f, true);
+  loop.AddMarker(0.5f, "mid");
+  loop.AddMarker(0.0f, "start");
+  AnimationClip once("once", 1.0f, false);
+  once.AddMarker(1.0f, "end");
+  once.AddMarker(7.0f, "clamped to the end");
+  struct Case {
+    const AnimationClip* clip;
+    float from, to;
+    std::string passed;
+  };
+  const Case cases[] = {
+      {&loop, 0.0f, 0.1f, "start "},
+      {&loop, 0.1f, 0.5f, ""},
+      {&loop, 0.1f, 0.6f, "mid "},
+      {&loop, 0.6f, 2.1f, "start mid start "},
+      {&loop, 0.5f, 0.5f, ""},
+      {&once, 0.0f, 0.99f, ""},
+      {&once, 0.9f, 1.01f, "end clamped to the end "},
+      {&once, 1.01f, 3.0f, ""},
+  };
+  for (const Case& c : cases) {
+    std::string passed;
+    c.clip->ForEachMarkerBetween(c.from, c.to, [&](const ClipMarker& m) { passed += m.name + " "; });
+    EXPECT_EQ(passed, c.passed) << c.clip->Name() << " " << c.from << " -> " << c.to;
+  }
 }
 
 }  // namespace

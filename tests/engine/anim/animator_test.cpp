@@ -306,5 +306,29 @@ TEST(AnimatorTest, DisabledAnimatorsDoNotRun) {
   EXPECT_EQ(p.State(), "ArmUp");
 }
 
+TEST(AnimatorTest, ClipMarkersAreAnnouncedWithTheirState) {
+  auto up = std::make_shared<AnimationClip>("up", 0.5f, false);
+  up->AddEulerKey("Arm", 0.0f, {0.0f, 60.0f, 0.0f});
+  up->AddMarker(0.25f, "InPosition");
+  auto idle = std::make_shared<AnimationClip>("idle", 1.0f, true);
+  idle->AddMarker(0.0f, "Breath");
+  auto g = std::make_shared<AnimatorGraph>();
+  g->AddTrigger("Raise");
+  g->AddState("Idle", "", idle);
+  g->AddState("ArmUp", "", up);
+  g->Connect("Idle", "ArmUp").When("Raise").BlendOver(0.0f);
+  Puppet p(g);
+  p.run.SetFrameTime(0.1f);
+  std::vector<std::string> heard;
+  p.animator->markerReached.Connect(
+      [&](const std::string& marker, const std::string& state) { heard.push_back(state + ":" + marker); });
+  p.run.RunFrames(25);  // 2.5 cycles of Idle
+  EXPECT_EQ(heard, (std::vector<std::string>{"Idle:Breath", "Idle:Breath", "Idle:Breath"}));
+  heard.clear();
+  p.animator->FireTrigger("Raise");
+  p.run.RunFrames(20);  // the one-shot passes its marker once and holds
+  EXPECT_EQ(heard, (std::vector<std::string>{"ArmUp:InPosition"}));
+}
+
 }  // namespace
 }  // namespace engine::anim

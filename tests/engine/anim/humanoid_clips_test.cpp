@@ -41,10 +41,16 @@ TEST(HumanoidClipsTest, TheSeatedPlayerRaisesTakesDropsLowersAndShowsEmotions) {
   EXPECT_EQ(state(), "SitIdle");
   const float restingHandY = s.Bone(HumanBone::RightHand)->Position().y;
 
+  int inPosition = 0;
+  a.markerReached.Connect([&](const std::string& marker, const std::string& st) {
+    inPosition += marker == "InPosition" && st == "SitRArmUp";
+  });
   a.FireTrigger("Arriba");
   ASSERT_TRUE(run.RunUntil([&] { return state() == "SitRArmUp" && !a.InTransition(); }, 50));
   run.RunSeconds(a.CurrentState().length);
   EXPECT_GT(s.Bone(HumanBone::RightHand)->Position().y, restingHandY + 0.1f);  // raised over the table
+  run.Step();
+  EXPECT_EQ(inPosition, 1);
 
   for (const char* t : {"Take", "Drop"}) {
     a.FireTrigger(t);
