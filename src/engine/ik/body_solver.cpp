@@ -62,6 +62,10 @@ bool BodyIkSolver::FindBones() {
   }
   anim::Skeleton* s = skeleton_.Get();
   if (!s) return false;
+  if (s == bound_ && std::all_of(touched_.begin(), touched_.end(), [](const Ref<SceneObject>& b) { return bool(b); })) {
+    return true;
+  }
+  bound_ = nullptr;
   for (int i = 0; i < TOUCHED; ++i) {
     SceneObject* bone = s->Bone(TOUCHED_BONES[i]);
     if (!bone) return false;
@@ -70,6 +74,7 @@ bool BodyIkSolver::FindBones() {
       wrote_ = false;
     }
   }
+  bound_ = s;
   return true;
 }
 

@@ -78,6 +78,7 @@ class BodyIkSolver final : public Component {
 
   Ref<anim::Skeleton> skeleton_;
   bool searched_ = false;
+  const anim::Skeleton* bound_ = nullptr;  // the skeleton touched_ was looked up on
   float weight_ = 1.0f;
   std::array<HandGoal, EFFECTOR_COUNT> goals_{};
   // The bones this solver turns, their rotations before it turned them and
