@@ -1,6 +1,7 @@
 #include "engine/camera/virtual_camera.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/scene_object.hpp"
 
@@ -15,10 +16,13 @@ CameraPose VirtualCamera::UpdatePose() {
   if (SceneObject* t = lookAt_.Get()) {
     const Vec3 aim = t->TransformPoint(lookAtOffset);
     const Vec3 dir = aim - self.Position();
-    // Straight up or down the engine's up cannot be the camera's up; keep the
-    // current one then.
-    const Vec3 up = glm::length(glm::cross(glm::normalize(dir), UP)) < 1e-4f ? self.Up() : UP;
-    if (glm::length(dir) > 1e-6f) self.SetRotation(LookRotation(dir, up));
+    const float length = glm::length(dir);
+    if (length > 1e-6f && std::isfinite(length)) {
+      // Straight up or down the engine's up cannot be the camera's up; keep
+      // the current one then.
+      const Vec3 up = glm::length(glm::cross(dir / length, UP)) < 1e-4f ? self.Up() : UP;
+      self.SetRotation(LookRotation(dir, up));
+    }
   }
   return {self.Position(), self.Rotation(), fieldOfView};
 }

@@ -19,6 +19,9 @@ constexpr HumanBone TOUCHED_BONES[] = {HumanBone::Spine,         HumanBone::Ches
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
 // The turn s in [0, 1] of a lean (given as the place the shoulder would be
 // at each s) that brings the shoulder to `comfort` from the target; 1 when
 // even the full turn is not enough.
@@ -45,7 +48,7 @@ void BodyIkSolver::SetPositionWeight(float weight) { weight_ = Clamp01(weight); 
 void BodyIkSolver::SetGoal(Effector e, Vec3 position, Quat rotation, float positionWeight, float rotationWeight) {
   HandGoal& g = Goal(e);
   g.position = position;
-  g.rotation = glm::normalize(rotation);
+  g.rotation = Finite(rotation) && glm::length(rotation) > 1e-6f ? glm::normalize(rotation) : rotation;
   g.positionWeight = Clamp01(positionWeight);
   g.rotationWeight = Clamp01(rotationWeight);
 }
@@ -127,8 +130,17 @@ void BodyIkSolver::Solve() {
   float rotation[EFFECTOR_COUNT];
   bool any = false;
   for (int e = 0; e < EFFECTOR_COUNT; ++e) {
-    position[e] = weight_ * goals_[static_cast<std::size_t>(e)].positionWeight;
-    rotation[e] = weight_ * goals_[static_cast<std::size_t>(e)].rotationWeight;
+    HandGoal& goal = goals_[static_cast<std::size_t>(e)];
+    if (!Finite(goal.position) || !Finite(goal.rotation)) {
+      // A broken goal would poison the pose for good: drop it, say so once.
+      if (!reportedBadGoal_) {
+        reportedBadGoal_ = true;
+        GetLog().Error("body solver of '", Object().Name(), "': a hand goal that is not a finite pose was dropped");
+      }
+      goal = HandGoal{};
+    }
+    position[e] = weight_ * Clamp01(goal.positionWeight);
+    rotation[e] = weight_ * Clamp01(goal.rotationWeight);
     any = any || position[e] > 0.0f || rotation[e] > 0.0f;
   }
   if (!any) return;

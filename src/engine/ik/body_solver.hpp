@@ -88,6 +88,7 @@ class BodyIkSolver final : public Component {
   std::array<Quat, TOUCHED> before_{};
   std::array<Quat, TOUCHED> written_{};
   bool wrote_ = false;
+  bool reportedBadGoal_ = false;
 };
 
 }  // namespace engine::ik

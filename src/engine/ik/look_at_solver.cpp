@@ -81,10 +81,17 @@ void LookAtSolver::Solve(float deltaTime) {
   const Quat neckLocal = neck.LocalRotation();
   const Quat headLocal = head.LocalRotation();
 
-  const bool hasTarget = HasTarget();
+  bool hasTarget = HasTarget();
   float wantPitch = pitch_, wantYaw = yaw_;
+  const Vec3 point = target_ ? target_->Position() : point_;
+  if (hasTarget && !(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z))) {
+    if (!reportedBadTarget_) {
+      reportedBadTarget_ = true;
+      GetLog().Error("look-at of '", Object().Name(), "': the target is not a finite point; looking ahead instead");
+    }
+    hasTarget = false;
+  }
   if (hasTarget) {
-    const Vec3 point = target_ ? target_->Position() : point_;
     // The head moves when the neck turns: aim from where it ends up, twice.
     Vec2 turn = ClampedTurnTowards(point, chest, head);
     for (int i = 0; i < 2; ++i) {

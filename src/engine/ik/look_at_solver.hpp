@@ -58,6 +58,7 @@ class LookAtSolver final : public Component {
   // What the last solve found and wrote on the neck and head, to undo on a
   // skeleton that nothing else poses.
   bool wrote_ = false;
+  bool reportedBadTarget_ = false;
   Quat neckBefore_, headBefore_, neckWritten_, headWritten_;
 };
 

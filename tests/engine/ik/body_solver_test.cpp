@@ -129,5 +129,22 @@ TEST(BodySolverTest, RotationGoalTurnsTheHandAndBadWeightsAreClamped) {
   EXPECT_LT(glm::length(rig.Hand(Effector::RightHand).Position() - BoardSquare(4, 4)), 0.001f);
 }
 
+TEST(BodySolverTest, AGoalThatIsNotAFinitePoseIsDroppedWithAnError) {
+  HeadlessRunner run;
+  SeatedRig rig(run.GetWorld());
+  BodyIkSolver& solver = rig.root->Add<BodyIkSolver>();
+  const std::vector<Quat> rest = LocalPose(*rig.skeleton);
+  solver.SetGoal(Effector::RightHand, {NAN, 0.8f, 0.4f}, IdentityRotation(), 1.0f, 1.0f);
+  solver.Goal(Effector::LeftHand).rotation = Quat(NAN, 0.0f, 0.0f, 0.0f);
+  solver.Goal(Effector::LeftHand).rotationWeight = 1.0f;
+  run.RunFrames(3);
+  EXPECT_EQ(LocalPose(*rig.skeleton), rest);
+  EXPECT_EQ(run.Logged().Count("not a finite pose"), 1u);
+  // A good goal afterwards works as ever.
+  solver.SetGoal(Effector::RightHand, BoardSquare(3, 3), IdentityRotation(), 1.0f, 0.0f);
+  run.Step();
+  EXPECT_LT(glm::length(rig.Hand(Effector::RightHand).Position() - BoardSquare(3, 3)), 0.001f);
+}
+
 }  // namespace
 }  // namespace engine::ik

@@ -115,6 +115,14 @@ TEST(LookAtTest, AFixedPointAndTheWeight) {
   l.look.weight = 0.0f;
   l.run.Step();
   EXPECT_NEAR(HeadTurn(l.rig).y, 0.0f, 1e-3f);
+
+  // A point that is not finite is refused: the head looks ahead, unharmed.
+  l.look.weight = 1.0f;
+  l.look.SetTargetPoint({NAN, 1.0f, 1.0f});
+  l.run.RunFrames(2);
+  EXPECT_TRUE(l.run.Logged().Contains("not a finite point"));
+  EXPECT_NEAR(HeadTurn(l.rig).y, 0.0f, 1e-3f);
+  EXPECT_TRUE(std::isfinite(l.rig.Bone(HumanBone::Head).Rotation().w));
 }
 
 }  // namespace
