@@ -127,9 +127,9 @@ RootMotionStep AnimationClip::RootBetween(float from, float to) const {
     const RootMotionStep b = RootAt(std::clamp(to, 0.0f, length_));
     return {IntoFrameOf(a, b.position - a.position), b.yawDegrees - a.yawDegrees};
   }
-  const double cycleFrom = std::floor(from / length_);
-  const double cycleTo = std::floor(to / length_);
-  const float wraps = static_cast<float>(cycleTo - cycleFrom);
+  const float cycleFrom = std::floor(from / length_);
+  const float cycleTo = std::floor(to / length_);
+  const float wraps = cycleTo - cycleFrom;
   const RootMotionStep whole = RootAt(length_);
   const RootMotionStep a = RootAt(LocalTime(from));
   const RootMotionStep b = RootAt(LocalTime(to));

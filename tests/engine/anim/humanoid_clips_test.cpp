@@ -47,7 +47,7 @@ TEST(HumanoidClipsTest, TheSeatedPlayerRaisesTakesDropsLowersAndShowsEmotions) {
   });
   a.FireTrigger("Arriba");
   ASSERT_TRUE(run.RunUntil([&] { return state() == "SitRArmUp" && !a.InTransition(); }, 50));
-  run.RunSeconds(a.CurrentState().length);
+  run.RunSeconds(static_cast<double>(a.CurrentState().length));
   EXPECT_GT(s.Bone(HumanBone::RightHand)->Position().y, restingHandY + 0.1f);  // raised over the table
   run.Step();
   EXPECT_EQ(inPosition, 1);
