@@ -30,36 +30,46 @@ float ElbowBelowLine(const SeatedRig& rig, Effector e) {
 
 // The body solver brings either hand to the centre of every square of the
 // board within 1 mm, leaning in for the far ones, with the elbow never
-// bending up or forwards.
+// bending up or forwards - seated at the origin, and seated across the table
+// facing the other way (the board given in the character's frame).
 TEST(BodySolverTest, EitherHandReachesEverySquareOfTheBoard) {
-  HeadlessRunner run;
-  SeatedRig rig(run.GetWorld());
-  BodyIkSolver& solver = rig.root->Add<BodyIkSolver>();
-  const float armLength = anim::HumanoidProportions{}.ArmLength();
-  for (Effector e : {Effector::LeftHand, Effector::RightHand}) {
-    const Effector other = e == Effector::RightHand ? Effector::LeftHand : Effector::RightHand;
-    solver.Goal(other).positionWeight = 0.0f;
-    float farthest = 0.0f;
-    for (int row = 0; row < 10; ++row) {
-      for (int column = 0; column < 10; ++column) {
-        rig.skeleton->ResetToRest();
-        const Vec3 target = BoardSquare(row, column);
-        farthest = std::max(farthest, glm::length(target - rig.Shoulder(e).Position()));
-        solver.SetGoal(e, target, IdentityRotation(), 1.0f, 0.0f);
-        solver.Solve();
-        SCOPED_TRACE(::testing::Message() << "hand " << static_cast<int>(e) << " row " << row << " column " << column);
-        EXPECT_LT(glm::length(rig.Hand(e).Position() - target), 0.001f);
-        EXPECT_GT(ElbowBelowLine(rig, e), -1e-4f);
-        // The elbow is out to its own side of the line, not across the body.
-        const Vec3 a = rig.Shoulder(e).Position();
-        const Vec3 c = rig.Hand(e).Position();
-        const Vec3 mid = a + glm::normalize(c - a) * glm::dot(rig.Elbow(e).Position() - a, glm::normalize(c - a));
-        const float outwards = (rig.Elbow(e).Position() - mid).x * (e == Effector::RightHand ? 1.0f : -1.0f);
-        EXPECT_GT(outwards, -1e-4f);
+  struct Seat {
+    Vec3 position;
+    float yaw;
+  };
+  for (const Seat& seat : {Seat{{0.0f, 0.0f, 0.0f}, 0.0f}, Seat{{0.3f, 0.0f, 1.1f}, 180.0f}}) {
+    HeadlessRunner run;
+    SeatedRig rig(run.GetWorld());
+    rig.root->SetPosition(seat.position);
+    rig.root->SetEuler({0.0f, seat.yaw, 0.0f});
+    BodyIkSolver& solver = rig.root->Add<BodyIkSolver>();
+    const float armLength = anim::HumanoidProportions{}.ArmLength();
+    for (Effector e : {Effector::LeftHand, Effector::RightHand}) {
+      const Effector other = e == Effector::RightHand ? Effector::LeftHand : Effector::RightHand;
+      const float outSign = e == Effector::RightHand ? 1.0f : -1.0f;
+      solver.Goal(other).positionWeight = 0.0f;
+      float farthest = 0.0f;
+      for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 10; ++column) {
+          rig.skeleton->ResetToRest();
+          const Vec3 target = rig.root->TransformPoint(BoardSquare(row, column));
+          farthest = std::max(farthest, glm::length(target - rig.Shoulder(e).Position()));
+          solver.SetGoal(e, target, IdentityRotation(), 1.0f, 0.0f);
+          solver.Solve();
+          SCOPED_TRACE(::testing::Message() << "seat yaw " << seat.yaw << " hand " << static_cast<int>(e) << " row "
+                                            << row << " column " << column);
+          EXPECT_LT(glm::length(rig.Hand(e).Position() - target), 0.001f);
+          EXPECT_GT(ElbowBelowLine(rig, e), -1e-4f);
+          // The elbow is out to its own side of the line, not across the body.
+          const Vec3 a = rig.Shoulder(e).Position();
+          const Vec3 u = glm::normalize(rig.Hand(e).Position() - a);
+          const Vec3 off = rig.Elbow(e).Position() - (a + u * glm::dot(rig.Elbow(e).Position() - a, u));
+          EXPECT_GT(glm::dot(off, rig.root->Right()) * outSign, -1e-4f);
+        }
       }
+      // The board has squares the arm alone does not reach from the seat.
+      EXPECT_GT(farthest, armLength);
     }
-    // The board has squares the arm alone does not reach from the seat.
-    EXPECT_GT(farthest, armLength);
   }
 }
 
