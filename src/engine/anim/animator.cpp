@@ -132,12 +132,12 @@ float Animator::StateRate(int state) const {
 StateSnapshot Animator::Snapshot(const Playing& p) const {
   StateSnapshot s;
   if (!graph_ || p.state < 0) return s;
-  const auto& spec = graph_->States()[static_cast<std::size_t>(p.state)];
+  const auto& def = graph_->States()[static_cast<std::size_t>(p.state)];
   const AnimationClip& clip = ClipOf(p.state);
-  s.name = spec.name;
-  s.tag = spec.tag;
+  s.name = def.name;
+  s.tag = def.tag;
   s.normalizedTime = p.clipTime / clip.Length();
-  const float speed = std::abs(spec.speed);
+  const float speed = std::abs(def.speed);
   s.length = speed > 0.0f ? clip.Length() / speed : clip.Length();
   s.loops = clip.Loops();
   s.valid = true;
@@ -153,13 +153,13 @@ void Animator::JumpTo(std::string_view state, float blendTime) {
     GetLog().Error("animator of '", Object().Name(), "': no state '", std::string(state), "'");
     return;
   }
-  TransitionSpec t;
+  TransitionDef t;
   t.to = i;
   t.blendTime = blendTime;
   Start(t);
 }
 
-bool Animator::ConditionsHold(const TransitionSpec& t) const {
+bool Animator::ConditionsHold(const TransitionDef& t) const {
   for (const auto& c : t.conditions) {
     const int i = graph_->ParameterIndex(c.parameter);
     if (i < 0) return false;
@@ -187,7 +187,7 @@ bool Animator::ConditionsHold(const TransitionSpec& t) const {
   return true;
 }
 
-void Animator::Start(const TransitionSpec& t) {
+void Animator::Start(const TransitionDef& t) {
   for (const auto& c : t.conditions) {
     const int i = graph_->ParameterIndex(c.parameter);
     if (i >= 0 && graph_->Parameters()[static_cast<std::size_t>(i)].kind == ParameterKind::Trigger) {
@@ -280,7 +280,7 @@ void Animator::Advance(float deltaTime) {
   // Transitions are looked at once no cross-fade is running: first those
   // from any state, then the playing state's own, in the order they were made.
   if (!fade_.active) {
-    const TransitionSpec* chosen = nullptr;
+    const TransitionDef* chosen = nullptr;
     for (int pass = 0; pass < 2 && !chosen; ++pass) {
       for (const auto& t : graph_->Transitions()) {
         const bool fromAny = t.from == -1;

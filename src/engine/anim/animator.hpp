@@ -119,8 +119,8 @@ class Animator final : public Component {
   void Bind();
   const AnimationClip& ClipOf(int state) const;
   float StateRate(int state) const;
-  bool ConditionsHold(const TransitionSpec& t) const;
-  void Start(const TransitionSpec& t);
+  bool ConditionsHold(const TransitionDef& t) const;
+  void Start(const TransitionDef& t);
   void SampleInto(const Playing& p, std::vector<Quat>& rotations, std::vector<Vec3>& positions) const;
   void DeliverRootMotion(const RootMotionStep& step, float deltaTime);
   StateSnapshot Snapshot(const Playing& p) const;

@@ -18,7 +18,7 @@ void AnimatorGraph::AddFloat(std::string name, float initial) {
 }
 void AnimatorGraph::AddTrigger(std::string name) { AddParameter(std::move(name), ParameterKind::Trigger, 0.0f); }
 
-int AnimatorGraph::AddState(StateSpec state) {
+int AnimatorGraph::AddState(StateDef state) {
   if (state.name.empty() || StateIndex(state.name) >= 0) {
     problems_.push_back("state '" + state.name + "' is empty or already defined");
     return StateIndex(state.name);
@@ -36,8 +36,8 @@ void AnimatorGraph::SetEntryState(std::string_view name) {
   entry_ = i;
 }
 
-TransitionSpec& AnimatorGraph::Connect(std::string_view from, std::string_view to) {
-  TransitionSpec t;
+TransitionDef& AnimatorGraph::Connect(std::string_view from, std::string_view to) {
+  TransitionDef t;
   t.from = StateIndex(from);
   t.to = StateIndex(to);
   if (t.from < 0 || t.to < 0) {
@@ -49,8 +49,8 @@ TransitionSpec& AnimatorGraph::Connect(std::string_view from, std::string_view t
   return transitions_.back();
 }
 
-TransitionSpec& AnimatorGraph::ConnectFromAny(std::string_view to) {
-  TransitionSpec t;
+TransitionDef& AnimatorGraph::ConnectFromAny(std::string_view to) {
+  TransitionDef t;
   t.from = -1;
   t.to = StateIndex(to);
   if (t.to < 0) {

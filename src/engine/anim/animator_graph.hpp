@@ -23,13 +23,13 @@ namespace engine::anim {
 
 enum class ParameterKind { Bool, Float, Trigger };
 
-struct ParameterSpec {
+struct ParameterDef {
   std::string name;
   ParameterKind kind;
   float initial = 0.0f;  // bools: 0 false, anything else true
 };
 
-struct StateSpec {
+struct StateDef {
   std::string name;
   std::string tag;
   std::shared_ptr<const AnimationClip> clip;  // null: the rest pose for 1 s
@@ -50,7 +50,7 @@ struct TransitionCondition {
   float threshold = 0.0f;
 };
 
-struct TransitionSpec {
+struct TransitionDef {
   int from = -1;  // -1: from whichever state is playing
   int to = -1;
   std::vector<TransitionCondition> conditions;
@@ -62,25 +62,25 @@ struct TransitionSpec {
   bool allowSameState = false;  // for transitions from any state: may restart the playing one
 
   // Fluent setters.
-  TransitionSpec& When(std::string_view parameter) { return Add(parameter, ConditionKind::IsTrue, 0.0f); }
-  TransitionSpec& WhenNot(std::string_view parameter) { return Add(parameter, ConditionKind::IsFalse, 0.0f); }
-  TransitionSpec& WhenAbove(std::string_view parameter, float v) { return Add(parameter, ConditionKind::Above, v); }
-  TransitionSpec& WhenBelow(std::string_view parameter, float v) { return Add(parameter, ConditionKind::Below, v); }
-  TransitionSpec& AfterNormalizedTime(float t) {
+  TransitionDef& When(std::string_view parameter) { return Add(parameter, ConditionKind::IsTrue, 0.0f); }
+  TransitionDef& WhenNot(std::string_view parameter) { return Add(parameter, ConditionKind::IsFalse, 0.0f); }
+  TransitionDef& WhenAbove(std::string_view parameter, float v) { return Add(parameter, ConditionKind::Above, v); }
+  TransitionDef& WhenBelow(std::string_view parameter, float v) { return Add(parameter, ConditionKind::Below, v); }
+  TransitionDef& AfterNormalizedTime(float t) {
     exitTime = t;
     return *this;
   }
-  TransitionSpec& BlendOver(float seconds) {
+  TransitionDef& BlendOver(float seconds) {
     blendTime = seconds;
     return *this;
   }
-  TransitionSpec& MayRestart(bool allow = true) {
+  TransitionDef& MayRestart(bool allow = true) {
     allowSameState = allow;
     return *this;
   }
 
  private:
-  TransitionSpec& Add(std::string_view parameter, ConditionKind kind, float v) {
+  TransitionDef& Add(std::string_view parameter, ConditionKind kind, float v) {
     conditions.push_back({std::string(parameter), kind, v});
     return *this;
   }
@@ -93,25 +93,25 @@ class AnimatorGraph {
   void AddFloat(std::string name, float initial = 0.0f);
   void AddTrigger(std::string name);
   // The first state added is where animators start, unless SetEntryState says otherwise.
-  int AddState(StateSpec state);
+  int AddState(StateDef state);
   int AddState(std::string name, std::string tag, std::shared_ptr<const AnimationClip> clip, float speed = 1.0f,
                std::string speedParameter = {}) {
-    return AddState(StateSpec{std::move(name), std::move(tag), std::move(clip), speed, std::move(speedParameter)});
+    return AddState(StateDef{std::move(name), std::move(tag), std::move(clip), speed, std::move(speedParameter)});
   }
   void SetEntryState(std::string_view name);
 
   // A transition between two named states; an unknown name is recorded in
   // Problems() and the transition never fires.
-  TransitionSpec& Connect(std::string_view from, std::string_view to);
+  TransitionDef& Connect(std::string_view from, std::string_view to);
   // A transition from whichever state is playing; tested before the
   // playing state's own transitions.
-  TransitionSpec& ConnectFromAny(std::string_view to);
+  TransitionDef& ConnectFromAny(std::string_view to);
 
   int StateIndex(std::string_view name) const;
   int ParameterIndex(std::string_view name) const;
-  const std::vector<ParameterSpec>& Parameters() const { return parameters_; }
-  const std::vector<StateSpec>& States() const { return states_; }
-  const std::vector<TransitionSpec>& Transitions() const { return transitions_; }
+  const std::vector<ParameterDef>& Parameters() const { return parameters_; }
+  const std::vector<StateDef>& States() const { return states_; }
+  const std::vector<TransitionDef>& Transitions() const { return transitions_; }
   int EntryState() const { return entry_; }
   // Mistakes found while building (unknown names, duplicates), for the log.
   const std::vector<std::string>& Problems() const { return problems_; }
@@ -119,9 +119,9 @@ class AnimatorGraph {
  private:
   void AddParameter(std::string name, ParameterKind kind, float initial);
 
-  std::vector<ParameterSpec> parameters_;
-  std::vector<StateSpec> states_;
-  std::vector<TransitionSpec> transitions_;
+  std::vector<ParameterDef> parameters_;
+  std::vector<StateDef> states_;
+  std::vector<TransitionDef> transitions_;
   int entry_ = 0;
   std::vector<std::string> problems_;
 };
