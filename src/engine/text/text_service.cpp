@@ -1,0 +1,19 @@
+#include "engine/text/text_service.hpp"
+
+#include <system_error>
+
+namespace engine::text {
+
+FontOptions TextService::DefaultOptions(const Context& context) {
+  FontOptions options;
+  if (!context.AssetFolder().empty()) {
+    const auto shipped = context.AssetFolder() / "fonts";
+    std::error_code ec;
+    if (std::filesystem::is_directory(shipped, ec)) options.sources.folders.push_back(shipped);
+  }
+  return options;
+}
+
+TextService::TextService(Context& context) : fonts_(context.GetLog(), DefaultOptions(context)) {}
+
+}  // namespace engine::text
