@@ -80,6 +80,7 @@ Kind KindOf(char32_t c) {
 struct Item {
   char32_t codepoint;
   std::uint32_t offset;
+  std::uint8_t length;  // bytes in the text
   Kind kind;
   const Glyph* glyph;  // null when nothing is drawn
   float advance;
@@ -131,7 +132,7 @@ struct Layouter {
         if (offset < text.size() && text[offset] == '\n') continue;  // "\r\n" is one break
         c = U'\n';
       }
-      Item item{c, start, KindOf(c), nullptr, 0.0f, 0.0f};
+      Item item{c, start, static_cast<std::uint8_t>(offset - start), KindOf(c), nullptr, 0.0f, 0.0f};
       if (item.kind == Kind::Other || (item.kind == Kind::Space && c != U'\t')) {
         item.glyph = &fonts.GetGlyph(c, pixelSize, style.language);
       } else if (c == U'\t') {
@@ -251,8 +252,12 @@ TextLayout Run(FontLibrary& fonts, std::string_view text, const TextStyle& style
     const Line& line = lay.lines[li];
     TextLine tl;
     tl.byteBegin = line.begin < lay.items.size() ? lay.items[line.begin].offset : textEnd;
-    tl.byteEnd = line.contentEnd < lay.items.size() ? lay.items[line.contentEnd].offset : textEnd;
-    if (tl.byteEnd < tl.byteBegin) tl.byteEnd = tl.byteBegin;
+    if (line.contentEnd > line.begin) {
+      const Item& last = lay.items[line.contentEnd - 1];
+      tl.byteEnd = last.offset + last.length;
+    } else {
+      tl.byteEnd = tl.byteBegin;
+    }
     tl.left = alignX(line.width);
     tl.baseline = std::round(top + static_cast<float>(li) * step + m.ascender);
     tl.width = line.width;
