@@ -88,12 +88,21 @@ GlyphAtlas::GlyphAtlas(AtlasOptions options) : options_(options) {
 
 void GlyphAtlas::AddPage() {
   PageEntry entry{AtlasPage{}, SkylinePacker(options_.pageWidth, options_.pageHeight)};
-  entry.page.picture = Picture("glyph atlas page " + std::to_string(pages_.size()), options_.pageWidth,
-                               options_.pageHeight);
-  // Transparent white, so filtering at a glyph's edge never darkens it.
-  auto& px = entry.page.picture.pixels;
-  for (std::size_t i = 0; i < px.size(); i += 4) {
-    px[i] = px[i + 1] = px[i + 2] = 255;
+  Picture& pic = entry.page.picture;
+  pic.name = "glyph atlas page " + std::to_string(pages_.size());
+  pic.width = options_.pageWidth;
+  pic.height = options_.pageHeight;
+  // Transparent white, so filtering at a glyph's edge never darkens it. Filled
+  // by doubling copies: pages are large and made while text is being drawn.
+  const std::size_t bytes = static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) * 4u;
+  pic.pixels.resize(bytes);
+  std::uint8_t* px = pic.pixels.data();
+  px[0] = px[1] = px[2] = 255;
+  px[3] = 0;
+  for (std::size_t filled = 4; filled < bytes;) {
+    const std::size_t n = std::min(filled, bytes - filled);
+    std::memcpy(px + filled, px, n);
+    filled += n;
   }
   entry.page.generation = 1;
   pages_.push_back(std::move(entry));
