@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -23,14 +24,37 @@ namespace {
 constexpr std::size_t MAX_LANGUAGES = 64;
 constexpr int MISSING_FACE_KEY = 0xFFFF;
 
-// Fontconfig's configuration and font list are read once per process; they
-// stay for the whole run.
-FcConfig* SystemConfig() {
-  static std::once_flag once;
-  static FcConfig* config = nullptr;
-  std::call_once(once, [] { config = FcInitLoadConfigAndFonts(); });
-  return config;
-}
+// Fontconfig's configuration and font list, read once per process when the
+// first library needs them. Every library enters the session in its
+// constructor, so the session (a function-level static made then) ends after
+// the last library that was alive at exit; it frees fontconfig only when no
+// library still holds its character sets.
+class FontconfigSession {
+ public:
+  static FontconfigSession& Get() {
+    static FontconfigSession session;
+    return session;
+  }
+  FcConfig* Config() {
+    std::call_once(once_, [this] { config_ = FcInitLoadConfigAndFonts(); });
+    return config_;
+  }
+  void Enter() { ++users_; }
+  void Leave() { --users_; }
+
+  ~FontconfigSession() {
+    if (config_ && users_.load() == 0) {
+      FcConfigDestroy(config_);
+      FcFini();
+    }
+  }
+
+ private:
+  FontconfigSession() = default;
+  std::once_flag once_;
+  FcConfig* config_ = nullptr;
+  std::atomic<int> users_{0};
+};
 
 bool IsFontFile(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
@@ -80,6 +104,7 @@ struct FontLibrary::Impl {
   std::size_t missingReports = 0;
 
   explicit Impl(Log& l) : log(l) {
+    FontconfigSession::Get().Enter();
     if (FT_Init_FreeType(&freetype) != 0) {
       freetype = nullptr;
       freetypeFailed = true;
@@ -93,6 +118,7 @@ struct FontLibrary::Impl {
       if (s.charset) FcCharSetDestroy(s.charset);
     }
     if (freetype) FT_Done_FreeType(freetype);
+    FontconfigSession::Get().Leave();
   }
 
   int AddSlot(FontFaceInfo info, FcCharSet* charset) {
@@ -184,7 +210,7 @@ struct FontLibrary::Impl {
 
   std::vector<int> SystemChain(const FontOptions& options, const std::string& language) {
     std::vector<int> chain;
-    FcConfig* config = SystemConfig();
+    FcConfig* config = FontconfigSession::Get().Config();
     if (!config) {
       log.Error("text: fontconfig could not load its configuration; no system fonts");
       return chain;
