@@ -13,10 +13,10 @@ namespace {
 
 using namespace engine::text;
 
-// 200 characters: Spanish, Turkish, Polish, Russian, Chinese, Japanese, Korean.
+// 201 characters: Spanish, Turkish, Polish, Russian, Chinese, Japanese, Korean.
 const std::string PARAGRAPH =
-    "Elige un personaje y siéntate a la mesa. Ğğİış çok güzel oyun. Zażółć gęślą jaźń teraz. "
-    "Выберите персонажа и садитесь за стол. 选择一个角色坐到桌边。キャラクターを選んでください。"
+    "¿Listo? Elige un personaje y siéntate a la mesa, ¡buena suerte! Ğğİış çok güzel oyun. Zażółć gęślą jaźń teraz. "
+    "Выберите персонажа и садитесь за стол, удачи! 选择一个角色坐到桌边。キャラクターを選んでください。"
     "캐릭터를 고르고 자리에 앉으세요.";
 
 struct Quiet {

@@ -354,7 +354,7 @@ std::string FontLibrary::NormalizeLanguage(std::string_view language) {
 const Glyph& FontLibrary::GetGlyph(char32_t codepoint, int pixelSize, std::string_view language) {
   pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
   if (codepoint > MAX_CODEPOINT || (codepoint >= 0xD800 && codepoint <= 0xDFFF)) codepoint = REPLACEMENT_CHARACTER;
-  const int lang = language.empty() ? 0 : impl_->LanguageId(language);
+  const int lang = LanguageId(language);
   const std::uint64_t key = (static_cast<std::uint64_t>(lang) << 31) | (static_cast<std::uint64_t>(pixelSize) << 21) |
                             static_cast<std::uint64_t>(codepoint);
   if (auto it = byCodepoint_.find(key); it != byCodepoint_.end()) return glyphs_[it->second];
@@ -362,6 +362,15 @@ const Glyph& FontLibrary::GetGlyph(char32_t codepoint, int pixelSize, std::strin
   const std::size_t at = slot < 0 ? MissingGlyph(pixelSize) : MakeGlyph(slot, index, pixelSize);
   byCodepoint_.emplace(key, at);
   return glyphs_[at];
+}
+
+int FontLibrary::LanguageId(std::string_view language) {
+  if (language.empty()) return 0;
+  if (language != lastLanguage_) {
+    lastLanguage_ = std::string(language);
+    lastLanguageId_ = impl_->LanguageId(language);
+  }
+  return lastLanguageId_;
 }
 
 std::size_t FontLibrary::AddGlyph(Glyph glyph, const std::uint8_t* coverage, int pitch) {
@@ -494,7 +503,7 @@ std::size_t FontLibrary::MakeGlyph(int face, std::uint32_t glyphIndex, int pixel
 }
 
 std::optional<FontFaceInfo> FontLibrary::FaceFor(char32_t codepoint, std::string_view language) {
-  const int lang = language.empty() ? 0 : impl_->LanguageId(language);
+  const int lang = LanguageId(language);
   const auto [slot, index] = impl_->Resolve(codepoint, lang, options_);
   (void)index;
   if (slot < 0) return std::nullopt;

@@ -124,6 +124,7 @@ class FontLibrary {
   std::size_t MakeGlyph(int face, std::uint32_t glyphIndex, int pixelSize);
   std::size_t MissingGlyph(int pixelSize);
   std::size_t AddGlyph(Glyph glyph, const std::uint8_t* coverage, int pitch);
+  int LanguageId(std::string_view language);
 
   Log& log_;
   FontOptions options_;
@@ -132,6 +133,9 @@ class FontLibrary {
   std::deque<Glyph> glyphs_;
   // (language, size, codepoint) -> glyphs_ index.
   std::unordered_map<std::uint64_t, std::size_t> byCodepoint_;
+  // The language of the last call and its id: layout asks with one language many times.
+  std::string lastLanguage_;
+  int lastLanguageId_ = 0;
   // (face, size, glyph index) -> glyphs_ index, shared by characters that map to one glyph.
   std::unordered_map<std::uint64_t, std::size_t> byGlyph_;
 };
