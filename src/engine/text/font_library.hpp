@@ -112,6 +112,8 @@ class FontLibrary {
   const std::vector<FontFaceInfo>& Faces() const;
 
   const GlyphAtlas& Atlas() const { return atlas_; }
+  // The renderer has uploaded the page: see AtlasPage::changed.
+  void MarkUploaded(std::size_t page) { atlas_.MarkUploaded(page); }
   // Empties the atlas and the glyph cache (e.g. when the UI scale changes).
   void Clear();
 

@@ -105,6 +105,7 @@ void GlyphAtlas::AddPage() {
     filled += n;
   }
   entry.page.generation = 1;
+  entry.page.changed = AtlasRect{0, 0, pic.width, pic.height};
   pages_.push_back(std::move(entry));
 }
 
@@ -145,6 +146,19 @@ void GlyphAtlas::WriteCoverage(const AtlasSlot& slot, const std::uint8_t* rows, 
     }
   }
   ++page.generation;
+  if (page.changed.width <= 0 || page.changed.height <= 0) {
+    page.changed = r;
+  } else {
+    const int x0 = std::min(page.changed.x, r.x);
+    const int y0 = std::min(page.changed.y, r.y);
+    const int x1 = std::max(page.changed.x + page.changed.width, r.x + r.width);
+    const int y1 = std::max(page.changed.y + page.changed.height, r.y + r.height);
+    page.changed = AtlasRect{x0, y0, x1 - x0, y1 - y0};
+  }
+}
+
+void GlyphAtlas::MarkUploaded(std::size_t page) {
+  if (page < pages_.size()) pages_[page].page.changed = AtlasRect{};
 }
 
 void GlyphAtlas::Clear() {

@@ -64,12 +64,15 @@ struct AtlasOptions {
   int pageWidth = 1024;
   int pageHeight = 1024;
   int padding = 1;    // transparent pixels kept on every side of a glyph
-  int maxPages = 32;  // reserving fails once this many pages are full
+  int maxPages = 16;  // reserving fails once this many pages are full
 };
 
 struct AtlasPage {
   Picture picture;
   std::uint64_t generation = 0;
+  // The pixels written since the page was made (the whole page then) or since
+  // MarkUploaded: what a renderer that keeps a texture of the page must upload.
+  AtlasRect changed;
 };
 
 // Where a glyph's pixels are: the page and the rectangle (padding not included).
@@ -92,6 +95,9 @@ class GlyphAtlas {
   // `pitch` bytes apart (negative for bottom-up sources), slot-width bytes
   // read per row. Raises the page's generation.
   void WriteCoverage(const AtlasSlot& slot, const std::uint8_t* rows, int pitch);
+
+  // The page's texture is up to date: its changed rectangle becomes empty.
+  void MarkUploaded(std::size_t page);
 
   // Drops every page (their contents are gone; slots handed out are void).
   void Clear();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/random.hpp"
@@ -93,6 +94,19 @@ TEST(GlyphAtlas, GrowsANewPageWhenFullAndKeepsPaddingClear) {
   EXPECT_EQ(pic.At(r.x - 1, r.y), Color::FromBytes(255, 255, 255, 0));
   EXPECT_EQ(pic.At(r.x + 10, r.y + 9), Color::FromBytes(255, 255, 255, 0));
   EXPECT_EQ(pic.At(r.x, r.y + 10), Color::FromBytes(255, 255, 255, 0));
+
+  // The changed rectangle: the whole new page, then the union of what was written since the upload.
+  EXPECT_EQ(atlas.Page(1).changed, (AtlasRect{0, 0, 40, 40}));
+  atlas.MarkUploaded(0);
+  EXPECT_EQ(atlas.Page(0).changed.width, 0);
+  atlas.WriteCoverage(slots[4], full.data(), 10);
+  EXPECT_EQ(atlas.Page(0).changed, slots[4].rect);
+  atlas.WriteCoverage(slots[8], full.data(), 10);
+  const AtlasRect& c = atlas.Page(0).changed;
+  EXPECT_EQ(c.x, std::min(slots[4].rect.x, slots[8].rect.x));
+  EXPECT_EQ(c.y, std::min(slots[4].rect.y, slots[8].rect.y));
+  EXPECT_EQ(c.x + c.width, std::max(slots[4].rect.x, slots[8].rect.x) + 10);
+  EXPECT_EQ(c.y + c.height, std::max(slots[4].rect.y, slots[8].rect.y) + 10);
 }
 
 TEST(GlyphAtlas, BottomUpRowsAreWrittenTopDown) {
