@@ -296,6 +296,19 @@ Vec2 MeasureText(FontLibrary& fonts, std::string_view text, const TextStyle& sty
   return Run(fonts, text, style, false).size;
 }
 
+float LineWidth(FontLibrary& fonts, std::string_view text, float size, std::string_view language) {
+  TextStyle style;
+  style.size = size;
+  style.language = std::string(language);
+  return MeasureText(fonts, text, style).x;
+}
+
+float LineHeight(FontLibrary& fonts, float size) {
+  TextStyle style;
+  style.size = size;
+  return fonts.Metrics(Layouter(fonts, style).pixelSize).lineHeight;
+}
+
 TextMeasurer MakeMeasurer(FontLibrary& fonts, std::string language) {
   return [&fonts, language = std::move(language)](std::string_view text, float size, float wrapWidth) {
     TextStyle style;

@@ -77,6 +77,13 @@ TextLayout LayoutText(FontLibrary& fonts, std::string_view text, const TextStyle
 // The size LayoutText gives, without building quads.
 Vec2 MeasureText(FontLibrary& fonts, std::string_view text, const TextStyle& style);
 
+// For measurers that break lines themselves: the advance width of one line
+// (of the widest line, if `text` holds line breaks; hanging spaces not
+// counted), and the distance between baselines, both at `size` pixels rounded
+// like LayoutText rounds it.
+float LineWidth(FontLibrary& fonts, std::string_view text, float size, std::string_view language = {});
+float LineHeight(FontLibrary& fonts, float size);
+
 // Preferred sizes for the user-interface model: text, size in pixels, wrap
 // width (0: none) to the size the text takes.
 using TextMeasurer = std::function<Vec2(std::string_view text, float size, float wrapWidth)>;

@@ -210,6 +210,12 @@ TEST_F(Layout, MeasureMatchesLayoutAndTheMeasurer) {
       }
     }
   }
+  // The one-line measures agree with the layout, sizes rounded the same way.
+  TextStyle style;
+  style.size = 17.6f;
+  EXPECT_EQ(LineWidth(fonts, "Привет 漢字", 17.6f), LayoutText(fonts, "Привет 漢字", style).size.x);
+  EXPECT_EQ(LineHeight(fonts, 17.6f), fonts.Metrics(18).lineHeight);
+  EXPECT_EQ(LineHeight(fonts, std::nanf("")), fonts.Metrics(16).lineHeight);
   // Bigger text is wider; trailing spaces do not count.
   EXPECT_GT(measure("Hola", 40.0f, 0.0f).x, measure("Hola", 20.0f, 0.0f).x * 1.8f);
   EXPECT_EQ(measure("Hola   ", 20.0f, 0.0f), measure("Hola", 20.0f, 0.0f));
