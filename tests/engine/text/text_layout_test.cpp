@@ -320,6 +320,52 @@ TEST_F(Layout, OddStylesAreTamed) {
   EXPECT_TRUE(std::isfinite(MeasureText(fonts, "Hola", style).x));
 }
 
+// Seeded random texts of words, marks, spaces, breaks and bad bytes: the lines
+// lose nothing but breaking white space, and quads belong to their lines.
+TEST_F(Layout, RandomTextsKeepTheLayoutConsistent) {
+  const std::string pieces[] = {"Hola", "mundo", "Ğğİış", "ąęłńóśźż", "Привет", "漢字", "かな", "한글", "。",
+                                "「これ」", "\n", " ", "  ", "\t", "\r\n", "\xFF", "\xE6\xBC", "\u200B", "AV"};
+  Random random(2024);
+  for (int round = 0; round < 150; ++round) {
+    std::string text;
+    const int count = random.Range(0, 30);
+    for (int i = 0; i < count; ++i) text += pieces[random.Range(0, static_cast<int>(std::size(pieces)))];
+    TextStyle style;
+    style.size = static_cast<float>(random.Range(8, 40));
+    style.box = Vec2(random.Range(0, 2) ? static_cast<float>(random.Range(1, 300)) : 0.0f,
+                     static_cast<float>(random.Range(0, 200)));
+    style.horizontal = static_cast<HorizontalAlign>(random.Range(0, 3));
+    style.vertical = static_cast<VerticalAlign>(random.Range(0, 3));
+    const TextLayout layout = LayoutText(fonts, text, style);
+    ASSERT_EQ(MeasureText(fonts, text, style), layout.size) << round;
+    std::size_t at = 0;
+    std::size_t quad = 0;
+    for (const TextLine& line : layout.lines) {
+      // Between lines only white space, line breaks and zero-width characters.
+      for (char32_t c : DecodeUtf8(text.substr(at, line.byteBegin - at))) {
+        ASSERT_TRUE(c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x200B)
+            << round << ": lost U+" << std::hex << static_cast<unsigned>(c);
+      }
+      ASSERT_GE(line.byteBegin, at) << round;
+      ASSERT_LE(line.byteBegin, line.byteEnd);
+      ASSERT_EQ(line.firstQuad, quad);
+      for (std::size_t q = line.firstQuad; q < line.firstQuad + line.quadCount; ++q) {
+        const GlyphQuad& g = layout.quads[q];
+        ASSERT_GE(g.byteOffset, line.byteBegin);
+        ASSERT_LT(g.byteOffset, line.byteEnd);
+        ASSERT_TRUE(std::isfinite(g.min.x) && std::isfinite(g.max.y));
+        ASSERT_LE(g.min.x, g.max.x);
+      }
+      quad += line.quadCount;
+      at = line.byteEnd;
+    }
+    ASSERT_EQ(quad, layout.quads.size());
+    for (char32_t c : DecodeUtf8(text.substr(at))) {
+      ASSERT_TRUE(c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x200B) << round;
+    }
+  }
+}
+
 TEST_F(Layout, HugeAndRandomInputNeitherCrashesNorHangs) {
   // A megabyte of mixed scripts with bad bytes in it, wrapped.
   const std::string piece = "Hola Ğğİış Привет 漢字かな한글 \xFF\xE6\xBC mundo。\n";
