@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <tuple>
 #include <cstdio>
 #include <utility>
 
@@ -349,6 +350,35 @@ std::string FontLibrary::NormalizeLanguage(std::string_view language) {
   }
   // Regions matter only for Chinese; "ja-JP" chooses the same fonts as "ja".
   return primary;
+}
+
+std::vector<FontFaceInfo> FontLibrary::SystemFaces(std::string_view family, std::string_view style) {
+  std::vector<FontFaceInfo> faces;
+  FcConfig* config = FontconfigSession::Get().Config();
+  if (!config || family.empty()) return faces;
+  FcPattern* pattern = FcPatternCreate();
+  const std::string familyName(family);
+  const std::string styleName(style);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName.c_str()));
+  if (!styleName.empty()) FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(styleName.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE, nullptr);
+  FcFontSet* set = FcFontList(config, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (!set) return faces;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* font = set->fonts[i];
+    const std::string file = FcString(font, FC_FILE);
+    if (file.empty()) continue;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    faces.push_back(FontFaceInfo{file, index, FcString(font, FC_FAMILY), FcString(font, FC_STYLE)});
+  }
+  FcFontSetDestroy(set);
+  std::sort(faces.begin(), faces.end(), [](const FontFaceInfo& a, const FontFaceInfo& b) {
+    return std::tie(a.path, a.index) < std::tie(b.path, b.index);
+  });
+  return faces;
 }
 
 const Glyph& FontLibrary::GetGlyph(char32_t codepoint, int pixelSize, std::string_view language) {

@@ -117,6 +117,11 @@ class FontLibrary {
   // Empties the atlas and the glyph cache (e.g. when the UI scale changes).
   void Clear();
 
+  // The installed faces of a family (and style, when given) that fontconfig
+  // knows, by exact family name; empty when there are none or fontconfig has
+  // no configuration.
+  static std::vector<FontFaceInfo> SystemFaces(std::string_view family, std::string_view style = {});
+
   // Tells the language in the form used to choose fonts: "" for none,
   // otherwise a lower-case tag such as "ja", "ko", "zh-cn", "ru".
   static std::string NormalizeLanguage(std::string_view language);

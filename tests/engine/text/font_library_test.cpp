@@ -144,6 +144,32 @@ TEST_F(SystemFonts, MetricsScaleWithTheSize) {
   EXPECT_NEAR(large.lineHeight, small.lineHeight * 4.0f, 4.0f);
 }
 
+TEST_F(SystemFonts, FindsTheFacesOfAFamilyAndStyle) {
+  const auto all = FontLibrary::SystemFaces("DejaVu Sans");
+  ASSERT_GE(all.size(), 2u);
+  for (const FontFaceInfo& f : all) EXPECT_EQ(f.family.rfind("DejaVu Sans", 0), 0u) << f.family;
+  const auto bold = FontLibrary::SystemFaces("DejaVu Sans", "Bold");
+  ASSERT_FALSE(bold.empty());
+  EXPECT_LT(bold.size(), all.size());
+  std::filesystem::path boldFile;
+  for (const FontFaceInfo& f : bold) {
+    EXPECT_NE(f.style.find("Bold"), std::string::npos) << f.style;
+    if (f.path.filename() == "DejaVuSans-Bold.ttf") boldFile = f.path;
+  }
+  ASSERT_FALSE(boldFile.empty());
+  EXPECT_TRUE(FontLibrary::SystemFaces("No Such Family Anywhere").empty());
+  EXPECT_TRUE(FontLibrary::SystemFaces("").empty());
+  // A library asked for the bold style draws with the bold face.
+  FontOptions options;
+  options.style = "Bold";
+  FontLibrary fonts(log, options);
+  EXPECT_EQ(fonts.FaceFor(U'A')->path, boldFile);
+  // CJK collections list their faces with their index.
+  const auto korean = FontLibrary::SystemFaces("Noto Sans CJK KR", "Regular");
+  ASSERT_FALSE(korean.empty());
+  EXPECT_GT(korean[0].index, 0);
+}
+
 TEST(FontLanguage, NormalizesTagsAndNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"", ""},           {"ja", "ja"},          {"ja_JP.UTF-8", "ja"}, {"Japanese", "ja"},
