@@ -23,7 +23,9 @@ namespace {
 
 // Languages beyond this many distinct ones share the chain of "no language".
 constexpr std::size_t MAX_LANGUAGES = 64;
-constexpr int MISSING_FACE_KEY = 0xFFFF;
+// Keys of the missing-character box in the glyph cache have the top bit set;
+// face numbers never reach it.
+constexpr std::uint64_t MISSING_GLYPH_KEY = std::uint64_t{1} << 63;
 
 // Fontconfig's configuration and font list, read once per process when the
 // first library needs them. Every library enters the session in its
@@ -89,7 +91,6 @@ struct FontLibrary::Impl {
 
   Log& log;
   FT_Library freetype = nullptr;
-  bool freetypeFailed = false;
   std::vector<Slot> slots;
   std::vector<FontFaceInfo> infos;
   std::map<std::pair<std::string, int>, int> slotByFace;
@@ -108,7 +109,6 @@ struct FontLibrary::Impl {
     FontconfigSession::Get().Enter();
     if (FT_Init_FreeType(&freetype) != 0) {
       freetype = nullptr;
-      freetypeFailed = true;
       log.Error("text: FreeType could not start; every character is drawn as an empty box");
     }
   }
@@ -426,8 +426,7 @@ std::size_t FontLibrary::AddGlyph(Glyph glyph, const std::uint8_t* coverage, int
 }
 
 std::size_t FontLibrary::MissingGlyph(int pixelSize) {
-  const std::uint64_t key = (static_cast<std::uint64_t>(MISSING_FACE_KEY) << 42) |
-                            (static_cast<std::uint64_t>(pixelSize) << 32);
+  const std::uint64_t key = MISSING_GLYPH_KEY | (static_cast<std::uint64_t>(pixelSize) << 32);
   if (auto it = byGlyph_.find(key); it != byGlyph_.end()) return it->second;
   // An empty box standing on the baseline, a little narrower than its advance.
   const float px = static_cast<float>(pixelSize);
