@@ -101,6 +101,7 @@ struct FontLibrary::Impl {
   // (language, codepoint) -> (slot, glyph index); slot -1 when no face has it.
   std::unordered_map<std::uint64_t, std::pair<int, std::uint32_t>> resolved;
   bool reportedNoFonts = false;
+  bool reportedNoConfig = false;
   bool reportedAtlasFull = false;
   std::map<char32_t, bool> reportedMissing;
   std::size_t missingReports = 0;
@@ -213,7 +214,8 @@ struct FontLibrary::Impl {
     std::vector<int> chain;
     FcConfig* config = FontconfigSession::Get().Config();
     if (!config) {
-      log.Error("text: fontconfig could not load its configuration; no system fonts");
+      if (!reportedNoConfig) log.Error("text: fontconfig could not load its configuration; no system fonts");
+      reportedNoConfig = true;
       return chain;
     }
     FcPattern* pattern = FcPatternCreate();
