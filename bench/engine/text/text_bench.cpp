@@ -67,8 +67,7 @@ void RasterizeCold(benchmark::State& state, std::u32string characters, int pixel
     state.ResumeTiming();
     for (char32_t c : characters) benchmark::DoNotOptimize(fonts.GetGlyph(c, pixelSize).advance);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(characters.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(characters.size()));
 }
 
 // ASCII, Latin-1, Latin Extended-A and Cyrillic letters: 478 glyphs.

@@ -8,11 +8,11 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <system_error>
 #include <tuple>
-#include <cstdio>
 #include <utility>
 
 #include "engine/text/utf8.hpp"
@@ -61,7 +61,8 @@ class FontconfigSession {
 
 bool IsFontFile(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext == ".ttf" || ext == ".otf" || ext == ".ttc" || ext == ".otc";
 }
 
@@ -146,8 +147,8 @@ struct FontLibrary::Impl {
     FT_Face face = nullptr;
     const FT_Error err = FT_New_Face(freetype, s.info.path.string().c_str(), s.info.index, &face);
     if (err != 0 || face == nullptr) {
-      log.Warning("text: cannot open font '", s.info.path.string(), "' (face ", s.info.index, "), FreeType error ",
-                  err, "; it is skipped");
+      log.Warning("text: cannot open font '", s.info.path.string(), "' (face ", s.info.index, "), FreeType error ", err,
+                  "; it is skipped");
       return false;
     }
     if (!FT_IS_SCALABLE(face)) {
@@ -324,11 +325,20 @@ FontLibrary::~FontLibrary() = default;
 
 std::string FontLibrary::NormalizeLanguage(std::string_view language) {
   static const std::pair<std::string_view, std::string_view> NAMES[] = {
-      {"english", "en"},   {"french", "fr"},    {"italian", "it"},
-      {"spanish", "es"},   {"german", "de"},    {"portuguese", "pt"},
-      {"chinesesimplified", "zh-cn"}, {"chinese", "zh-cn"}, {"chinesetraditional", "zh-tw"},
-      {"korean", "ko"},    {"japanese", "ja"},  {"turkish", "tr"},
-      {"polish", "pl"},    {"russian", "ru"},
+      {"english", "en"},
+      {"french", "fr"},
+      {"italian", "it"},
+      {"spanish", "es"},
+      {"german", "de"},
+      {"portuguese", "pt"},
+      {"chinesesimplified", "zh-cn"},
+      {"chinese", "zh-cn"},
+      {"chinesetraditional", "zh-tw"},
+      {"korean", "ko"},
+      {"japanese", "ja"},
+      {"turkish", "tr"},
+      {"polish", "pl"},
+      {"russian", "ru"},
   };
   std::string tag;
   for (char c : language) {

@@ -72,10 +72,10 @@ struct Glyph {
   float advance = 0.0f;
   IVec2 bearing{0, 0};
   IVec2 size{0, 0};
-  AtlasSlot slot;        // page -1 when there is nothing to draw
+  AtlasSlot slot;          // page -1 when there is nothing to draw
   Vec2 uvMin{0.0f, 0.0f};  // texture coordinates of the bitmap's top-left corner on its page
   Vec2 uvMax{0.0f, 0.0f};  // ... and of its bottom-right corner (v grows downwards)
-  bool missing = false;  // no font has the character: the bitmap is an empty box
+  bool missing = false;    // no font has the character: the bitmap is an empty box
 
   bool Visible() const { return slot.page >= 0 && size.x > 0 && size.y > 0; }
 };

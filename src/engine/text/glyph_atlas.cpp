@@ -132,15 +132,14 @@ void GlyphAtlas::WriteCoverage(const AtlasSlot& slot, const std::uint8_t* rows, 
   AtlasPage& page = pages_[static_cast<std::size_t>(slot.page)].page;
   Picture& pic = page.picture;
   const AtlasRect& r = slot.rect;
-  if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > pic.width ||
-      r.y + r.height > pic.height) {
+  if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > pic.width || r.y + r.height > pic.height) {
     return;
   }
   for (int row = 0; row < r.height; ++row) {
     const std::uint8_t* src = rows + static_cast<std::ptrdiff_t>(row) * pitch;
-    std::uint8_t* dst =
-        pic.pixels.data() + (static_cast<std::size_t>(r.y + row) * static_cast<std::size_t>(pic.width) +
-                             static_cast<std::size_t>(r.x)) * 4u;
+    std::uint8_t* dst = pic.pixels.data() + (static_cast<std::size_t>(r.y + row) * static_cast<std::size_t>(pic.width) +
+                                             static_cast<std::size_t>(r.x)) *
+                                                4u;
     for (int col = 0; col < r.width; ++col) {
       dst[col * 4 + 3] = src[col];
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "engine/text/utf8.hpp"
@@ -19,52 +20,35 @@ enum class Kind : std::uint8_t {
 };
 
 bool IsWide(char32_t c) {
-  return (c >= 0x1100 && c <= 0x11FF) ||    // Hangul jamo
-         (c >= 0x2E80 && c <= 0x303E) ||    // CJK radicals, ideographic punctuation
-         (c >= 0x3041 && c <= 0x33FF) ||    // kana, bopomofo, compatibility jamo, CJK symbols
-         (c >= 0x3400 && c <= 0x4DBF) ||    // CJK extension A
-         (c >= 0x4E00 && c <= 0x9FFF) ||    // CJK unified ideographs
-         (c >= 0xA960 && c <= 0xA97F) ||    // Hangul jamo extended A
-         (c >= 0xAC00 && c <= 0xD7AF) ||    // Hangul syllables
-         (c >= 0xF900 && c <= 0xFAFF) ||    // CJK compatibility ideographs
-         (c >= 0xFE30 && c <= 0xFE4F) ||    // CJK compatibility forms
-         (c >= 0xFF00 && c <= 0xFF60) ||    // full-width forms
-         (c >= 0x20000 && c <= 0x3FFFD);    // CJK extensions B and later
+  return (c >= 0x1100 && c <= 0x11FF) ||  // Hangul jamo
+         (c >= 0x2E80 && c <= 0x303E) ||  // CJK radicals, ideographic punctuation
+         (c >= 0x3041 && c <= 0x33FF) ||  // kana, bopomofo, compatibility jamo, CJK symbols
+         (c >= 0x3400 && c <= 0x4DBF) ||  // CJK extension A
+         (c >= 0x4E00 && c <= 0x9FFF) ||  // CJK unified ideographs
+         (c >= 0xA960 && c <= 0xA97F) ||  // Hangul jamo extended A
+         (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul syllables
+         (c >= 0xF900 && c <= 0xFAFF) ||  // CJK compatibility ideographs
+         (c >= 0xFE30 && c <= 0xFE4F) ||  // CJK compatibility forms
+         (c >= 0xFF00 && c <= 0xFF60) ||  // full-width forms
+         (c >= 0x20000 && c <= 0x3FFFD);  // CJK extensions B and later
 }
 
-// Characters a line must not start with.
-bool IsClosing(char32_t c) {
-  switch (c) {
-    case U')': case U']': case U'}': case U'!': case U'?': case U',': case U'.': case U':': case U';':
-    case U'%': case U'\u2019': case U'\u201D': case U'\u2026': case U'\u2025':
-    case U'\u3001': case U'\u3002': case U'\u3009': case U'\u300B': case U'\u300D': case U'\u300F':
-    case U'\u3011': case U'\u3015': case U'\u3017': case U'\u3019': case U'\u301F': case U'\u3005':
-    case U'\u303B': case U'\u309D': case U'\u309E': case U'\u30FC': case U'\u30FD': case U'\u30FE':
-    case U'\uFF01': case U'\uFF09': case U'\uFF0C': case U'\uFF0E': case U'\uFF1A': case U'\uFF1B':
-    case U'\uFF1F': case U'\uFF3D': case U'\uFF5D': case U'\uFF63':
-    // Small kana.
-    case U'\u3041': case U'\u3043': case U'\u3045': case U'\u3047': case U'\u3049': case U'\u3063':
-    case U'\u3083': case U'\u3085': case U'\u3087': case U'\u308E': case U'\u3095': case U'\u3096':
-    case U'\u30A1': case U'\u30A3': case U'\u30A5': case U'\u30A7': case U'\u30A9': case U'\u30C3':
-    case U'\u30E3': case U'\u30E5': case U'\u30E7': case U'\u30EE': case U'\u30F5': case U'\u30F6':
-      return true;
-    default:
-      return false;
-  }
-}
+// Characters a line must not start with: closing punctuation, iteration
+// marks, the prolonged sound mark and small kana.
+constexpr std::u32string_view CLOSING =
+    U")]}!?,.:;%\u2019\u201D\u2026\u2025"
+    U"\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015\u3017\u3019\u301F\u3005\u303B"
+    U"\u309D\u309E\u30FC\u30FD\u30FE"
+    U"\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D\uFF63"
+    U"\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u3095\u3096"
+    U"\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6";
 
-// Characters a line must not end with.
-bool IsOpening(char32_t c) {
-  switch (c) {
-    case U'(': case U'[': case U'{': case U'\u2018': case U'\u201C':
-    case U'\u3008': case U'\u300A': case U'\u300C': case U'\u300E': case U'\u3010': case U'\u3014':
-    case U'\u3016': case U'\u3018': case U'\u301D': case U'\uFF08': case U'\uFF3B': case U'\uFF5B':
-    case U'\uFF62':
-      return true;
-    default:
-      return false;
-  }
-}
+// Characters a line must not end with: opening punctuation.
+constexpr std::u32string_view OPENING =
+    U"([{\u2018\u201C\u3008\u300A\u300C\u300E\u3010\u3014\u3016\u3018\u301D\uFF08\uFF3B\uFF5B\uFF62";
+
+bool IsClosing(char32_t c) { return CLOSING.find(c) != std::u32string_view::npos; }
+bool IsOpening(char32_t c) { return OPENING.find(c) != std::u32string_view::npos; }
 
 Kind KindOf(char32_t c) {
   if (c == U'\n' || c == 0x2028 || c == 0x2029 || c == 0x85) return Kind::Newline;
@@ -84,7 +68,7 @@ struct Item {
   Kind kind;
   const Glyph* glyph;  // null when nothing is drawn
   float advance;
-  float x;             // pen position within its line
+  float x;  // pen position within its line
 };
 
 struct Line {
@@ -99,8 +83,8 @@ bool BreakBetween(const Item& a, const Item& b) {
   if (b.kind == Kind::Space || b.kind == Kind::Newline) return false;  // spaces hang before the break
   if (a.kind == Kind::Space || a.kind == Kind::WordBreak) return true;
   if (a.kind != Kind::Other || b.kind != Kind::Other) return false;
-  if (IsClosing(b.codepoint) || IsOpening(a.codepoint)) return false;
-  return IsWide(a.codepoint) || IsWide(b.codepoint);
+  if (!IsWide(a.codepoint) && !IsWide(b.codepoint)) return false;
+  return !IsClosing(b.codepoint) && !IsOpening(a.codepoint);
 }
 
 bool Finite(float v) { return std::isfinite(v); }
@@ -231,17 +215,25 @@ TextLayout Run(FontLibrary& fonts, std::string_view text, const TextStyle& style
   const float alignWidth = boxWidth > 0.0f ? boxWidth : widest;
   auto alignX = [&](float width) {
     switch (style.horizontal) {
-      case HorizontalAlign::Center: return std::round((alignWidth - width) * 0.5f);
-      case HorizontalAlign::Right: return alignWidth - width;
-      case HorizontalAlign::Left: break;
+      case HorizontalAlign::Center:
+        return std::round((alignWidth - width) * 0.5f);
+      case HorizontalAlign::Right:
+        return alignWidth - width;
+      case HorizontalAlign::Left:
+        break;
     }
     return 0.0f;
   };
   float top = 0.0f;
   switch (style.vertical) {
-    case VerticalAlign::Middle: top = std::round((boxHeight - height) * 0.5f); break;
-    case VerticalAlign::Bottom: top = boxHeight - height; break;
-    case VerticalAlign::Top: break;
+    case VerticalAlign::Middle:
+      top = std::round((boxHeight - height) * 0.5f);
+      break;
+    case VerticalAlign::Bottom:
+      top = boxHeight - height;
+      break;
+    case VerticalAlign::Top:
+      break;
   }
   out.origin = Vec2(alignX(widest), top);
   out.atlasEpoch = fonts.Atlas().Epoch();

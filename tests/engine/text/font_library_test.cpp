@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -47,31 +49,31 @@ TEST_P(Fallback, EveryCharacterComesFromTheExpectedFont) {
     auto face = fonts.FaceFor(ch, c.language);
     ASSERT_TRUE(face) << c.name << ": no font for U+" << std::hex << static_cast<unsigned>(ch);
     EXPECT_NE(face->family.find(c.family), std::string::npos)
-        << c.name << ": U+" << std::hex << static_cast<unsigned>(ch) << " from '" << face->family << "' ("
-        << face->path << ")";
+        << c.name << ": U+" << std::hex << static_cast<unsigned>(ch) << " from '" << face->family << "' (" << face->path
+        << ")";
     EXPECT_FALSE(fonts.GetGlyph(ch, 20, c.language).missing) << c.name;
   }
   EXPECT_FALSE(logged->Contains("no font has")) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, Fallback,
-    testing::Values(FallbackCase{"Turkish", "Ğğİış çÇöÖüÜ", "", "DejaVu Sans"},
-                    FallbackCase{"Polish", "ąęłńóśźż ĄĘŁŃÓŚŹŻ", "pl", "DejaVu Sans"},
-                    FallbackCase{"Cyrillic", "Привет Жж Ёё", "Russian", "DejaVu Sans"},
-                    FallbackCase{"Latin", "Hola, ¿qué tal? àéîõü ß", "", "DejaVu Sans"},
-                    FallbackCase{"Han without a language", "漢字", "", "CJK SC"},
-                    FallbackCase{"Han simplified Chinese", "汉字", "ChineseSimplified", "CJK SC"},
-                    FallbackCase{"Han Japanese", "漢字", "ja", "CJK JP"},
-                    FallbackCase{"Kana", "かなカナ", "Japanese", "CJK JP"},
-                    FallbackCase{"Kana without a language", "かな", "", "CJK"},
-                    FallbackCase{"Hangul", "한글", "ko-KR", "CJK KR"},
-                    FallbackCase{"Hangul without a language", "한글", "", "CJK"}),
-    [](const testing::TestParamInfo<FallbackCase>& p) {
-      std::string n = p.param.name;
-      for (char& ch : n) if (ch == ' ') ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Scripts, Fallback,
+                         testing::Values(FallbackCase{"Turkish", "Ğğİış çÇöÖüÜ", "", "DejaVu Sans"},
+                                         FallbackCase{"Polish", "ąęłńóśźż ĄĘŁŃÓŚŹŻ", "pl", "DejaVu Sans"},
+                                         FallbackCase{"Cyrillic", "Привет Жж Ёё", "Russian", "DejaVu Sans"},
+                                         FallbackCase{"Latin", "Hola, ¿qué tal? àéîõü ß", "", "DejaVu Sans"},
+                                         FallbackCase{"Han without a language", "漢字", "", "CJK SC"},
+                                         FallbackCase{"Han simplified Chinese", "汉字", "ChineseSimplified", "CJK SC"},
+                                         FallbackCase{"Han Japanese", "漢字", "ja", "CJK JP"},
+                                         FallbackCase{"Kana", "かなカナ", "Japanese", "CJK JP"},
+                                         FallbackCase{"Kana without a language", "かな", "", "CJK"},
+                                         FallbackCase{"Hangul", "한글", "ko-KR", "CJK KR"},
+                                         FallbackCase{"Hangul without a language", "한글", "", "CJK"}),
+                         [](const testing::TestParamInfo<FallbackCase>& p) {
+                           std::string n = p.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
 
 TEST_F(SystemFonts, GlyphsOfEveryScriptRasterizeWithInk) {
   FontLibrary fonts(log);
@@ -172,11 +174,25 @@ TEST_F(SystemFonts, FindsTheFacesOfAFamilyAndStyle) {
 
 TEST(FontLanguage, NormalizesTagsAndNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},           {"ja", "ja"},          {"ja_JP.UTF-8", "ja"}, {"Japanese", "ja"},
-      {"KO-kr", "ko"},    {"Korean", "ko"},      {"zh", "zh-cn"},       {"zh-Hans", "zh-cn"},
-      {"zh_CN", "zh-cn"}, {"zh-TW", "zh-tw"},    {"zh-Hant", "zh-tw"},  {"zh-HK", "zh-hk"},
-      {"ChineseSimplified", "zh-cn"},            {"Turkish", "tr"},     {"Russian", "ru"},
-      {"pl", "pl"},       {"x", ""},             {"12", ""},            {"ja;rm -rf", ""},
+      {"", ""},
+      {"ja", "ja"},
+      {"ja_JP.UTF-8", "ja"},
+      {"Japanese", "ja"},
+      {"KO-kr", "ko"},
+      {"Korean", "ko"},
+      {"zh", "zh-cn"},
+      {"zh-Hans", "zh-cn"},
+      {"zh_CN", "zh-cn"},
+      {"zh-TW", "zh-tw"},
+      {"zh-Hant", "zh-tw"},
+      {"zh-HK", "zh-hk"},
+      {"ChineseSimplified", "zh-cn"},
+      {"Turkish", "tr"},
+      {"Russian", "ru"},
+      {"pl", "pl"},
+      {"x", ""},
+      {"12", ""},
+      {"ja;rm -rf", ""},
       {"ChineseTraditional", "zh-tw"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(FontLibrary::NormalizeLanguage(in), out) << in;
@@ -262,6 +278,36 @@ TEST_F(SystemFonts, NoUsableFontGivesBoxesAndClearLogLines) {
   // Asking again neither logs again nor fails.
   fonts.GetGlyph(U'B', 30);
   EXPECT_EQ(logged->Count("no fonts found"), 1u);
+}
+
+// fontconfig that knows no fonts (a machine without font packages): boxes, one
+// clear line, no failure. Run in a fresh process, since fontconfig's
+// configuration is read once per process.
+TEST(FontsWithoutSystemFonts, DrawBoxesAndSaySo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool ok = false;
+        {
+          TemporaryFolder folder("sobremesa-fontconfig");
+          std::filesystem::create_directories(folder.Path() / "fonts");
+          std::ofstream(folder.Path() / "fonts.conf")
+              << "<?xml version=\"1.0\"?><fontconfig><dir>" << (folder.Path() / "fonts").string() << "</dir><cachedir>"
+              << (folder.Path() / "cache").string() << "</cachedir></fontconfig>";
+          setenv("FONTCONFIG_FILE", (folder.Path() / "fonts.conf").c_str(), 1);
+          Log log;
+          log.SetStderr(false);
+          auto logged = log.Capture();
+          FontLibrary fonts(log);
+          const Glyph& g = fonts.GetGlyph(U'A', 20);
+          fonts.GetGlyph(U'B', 20);
+          ok = !fonts.HasFonts() && g.missing && g.Visible() && logged->Count("no fonts found") == 1 &&
+               FontLibrary::SystemFaces("DejaVu Sans").empty();
+        }  // the folder is removed before exiting
+        std::fprintf(stderr, ok ? "boxes drawn\n" : "unexpected\n");
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "boxes drawn");
 }
 
 TEST_F(SystemFonts, SmallAtlasGrowsPagesThenLeavesGlyphsOutWithAWarning) {

@@ -10,7 +10,9 @@
 namespace engine::text {
 namespace {
 
-bool Inside(const AtlasRect& r, int w, int h) { return r.x >= 0 && r.y >= 0 && r.x + r.width <= w && r.y + r.height <= h; }
+bool Inside(const AtlasRect& r, int w, int h) {
+  return r.x >= 0 && r.y >= 0 && r.x + r.width <= w && r.y + r.height <= h;
+}
 
 TEST(SkylinePacker, PlacedRectanglesNeverOverlapAndStayInside) {
   Random random(7);

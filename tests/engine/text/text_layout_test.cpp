@@ -89,7 +89,8 @@ TEST_F(Layout, BreaksAWordWiderThanTheBoxBetweenCharacters) {
 }
 
 TEST_F(Layout, WrapsChineseJapaneseAndKoreanBetweenCharactersButNotBeforeClosingMarks) {
-  const std::string texts[] = {"日本語の文章です。「これ」はテストです。", "我们今天去公园，好吗？", "한국어문장입니다。"};
+  const std::string texts[] = {"日本語の文章です。「これ」はテストです。", "我们今天去公园，好吗？",
+                               "한국어문장입니다。"};
   for (const std::string& text : texts) {
     const float full = Width(text);
     for (float box = Width("日本") + 1.0f; box < full; box += 7.0f) {
@@ -137,7 +138,8 @@ TEST_F(Layout, LineBreaksAndEmptyText) {
   for (const Case& c : cases) {
     const TextLayout layout = LayoutText(fonts, c.text, style);
     EXPECT_EQ(Lines(c.text, layout), c.lines) << c.text;
-    const float expected = c.lines.empty() ? 0.0f : static_cast<float>(c.lines.size() - 1) * m.lineHeight + m.lineHeight;
+    const float expected =
+        c.lines.empty() ? 0.0f : static_cast<float>(c.lines.size() - 1) * m.lineHeight + m.lineHeight;
     EXPECT_FLOAT_EQ(layout.size.y, expected) << c.text;
   }
   EXPECT_EQ(LayoutText(fonts, "", style).size, Vec2(0.0f, 0.0f));
@@ -158,9 +160,15 @@ TEST_F(Layout, AlignsLinesInTheBoxAndTheBlockVertically) {
         const float area = boxWidth > 0.0f ? boxWidth : layout.size.x;
         for (const TextLine& line : layout.lines) {
           switch (h) {
-            case HorizontalAlign::Left: EXPECT_FLOAT_EQ(line.left, 0.0f); break;
-            case HorizontalAlign::Center: EXPECT_NEAR(line.left + line.width * 0.5f, area * 0.5f, 0.5f); break;
-            case HorizontalAlign::Right: EXPECT_FLOAT_EQ(line.left + line.width, area); break;
+            case HorizontalAlign::Left:
+              EXPECT_FLOAT_EQ(line.left, 0.0f);
+              break;
+            case HorizontalAlign::Center:
+              EXPECT_NEAR(line.left + line.width * 0.5f, area * 0.5f, 0.5f);
+              break;
+            case HorizontalAlign::Right:
+              EXPECT_FLOAT_EQ(line.left + line.width, area);
+              break;
           }
           // Every quad lies within its line, give or take a glyph's side bearing.
           for (std::size_t q = line.firstQuad; q < line.firstQuad + line.quadCount; ++q) {
@@ -169,9 +177,15 @@ TEST_F(Layout, AlignsLinesInTheBoxAndTheBlockVertically) {
           }
         }
         switch (v) {
-          case VerticalAlign::Top: EXPECT_FLOAT_EQ(layout.origin.y, 0.0f); break;
-          case VerticalAlign::Middle: EXPECT_NEAR(layout.origin.y + layout.size.y * 0.5f, 100.0f, 0.5f); break;
-          case VerticalAlign::Bottom: EXPECT_FLOAT_EQ(layout.origin.y + layout.size.y, 200.0f); break;
+          case VerticalAlign::Top:
+            EXPECT_FLOAT_EQ(layout.origin.y, 0.0f);
+            break;
+          case VerticalAlign::Middle:
+            EXPECT_NEAR(layout.origin.y + layout.size.y * 0.5f, 100.0f, 0.5f);
+            break;
+          case VerticalAlign::Bottom:
+            EXPECT_FLOAT_EQ(layout.origin.y + layout.size.y, 200.0f);
+            break;
         }
         // Baselines go down the page (y grows downwards) by one line height.
         EXPECT_FLOAT_EQ(layout.lines[1].baseline - layout.lines[0].baseline, fonts.Metrics(20).lineHeight);
@@ -187,8 +201,9 @@ TEST_F(Layout, AlignsLinesInTheBoxAndTheBlockVertically) {
 
 TEST_F(Layout, MeasureMatchesLayoutAndTheMeasurer) {
   const TextMeasurer measure = MakeMeasurer(fonts);
-  const std::string texts[] = {"Hola", "Ğğİış ąęłńóśźż", "Привет, мир", "漢字かな한글", "Uno dos tres cuatro cinco seis",
-                               "a\n\nb", "  lead and trail  "};
+  const std::string texts[] = {
+      "Hola",   "Ğğİış ąęłńóśźż",    "Привет, мир", "漢字かな한글", "Uno dos tres cuatro cinco seis",
+      "a\n\nb", "  lead and trail  "};
   for (const std::string& text : texts) {
     for (float width : {0.0f, 60.0f, 150.0f}) {
       for (float size : {12.0f, 24.0f}) {
@@ -272,7 +287,9 @@ TEST_F(Layout, KerningAndLineSpacingMoveGlyphs) {
 
 TEST_F(Layout, ControlCharactersTabsAndZeroWidthSpaces) {
   EXPECT_FLOAT_EQ(Width("a\tb"), Width("a b"));
-  EXPECT_FLOAT_EQ(Width("a\x01\x7F" "b"), Width("ab"));
+  EXPECT_FLOAT_EQ(Width("a\x01\x7F"
+                        "b"),
+                  Width("ab"));
   EXPECT_FLOAT_EQ(Width("a\u200Bb\uFEFF"), Width("ab"));
   TextStyle style;
   style.size = 20.0f;
@@ -323,8 +340,9 @@ TEST_F(Layout, OddStylesAreTamed) {
 // Seeded random texts of words, marks, spaces, breaks and bad bytes: the lines
 // lose nothing but breaking white space, and quads belong to their lines.
 TEST_F(Layout, RandomTextsKeepTheLayoutConsistent) {
-  const std::string pieces[] = {"Hola", "mundo", "Ğğİış", "ąęłńóśźż", "Привет", "漢字", "かな", "한글", "。",
-                                "「これ」", "\n", " ", "  ", "\t", "\r\n", "\xFF", "\xE6\xBC", "\u200B", "AV"};
+  const std::string pieces[] = {"Hola", "mundo", "Ğğİış",    "ąęłńóśźż", "Привет", "漢字", "かな",
+                                "한글", "。",    "「これ」", "\n",       " ",      "  ",   "\t",
+                                "\r\n", "\xFF",  "\xE6\xBC", "\u200B",   "AV"};
   Random random(2024);
   for (int round = 0; round < 150; ++round) {
     std::string text;
