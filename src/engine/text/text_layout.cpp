@@ -107,7 +107,7 @@ struct Layouter {
 
   void Decode(std::string_view text) {
     items.reserve(std::min<std::size_t>(text.size(), std::size_t{1} << 24));
-    const Glyph* space = nullptr;
+    const Glyph* ascii[128] = {};
     std::size_t offset = 0;
     while (offset < text.size()) {
       const auto start = static_cast<std::uint32_t>(offset);
@@ -117,11 +117,15 @@ struct Layouter {
         c = U'\n';
       }
       Item item{c, start, static_cast<std::uint8_t>(offset - start), KindOf(c), nullptr, 0.0f, 0.0f};
-      if (item.kind == Kind::Other || (item.kind == Kind::Space && c != U'\t')) {
-        item.glyph = &fonts.GetGlyph(c, pixelSize, style.language);
-      } else if (c == U'\t') {
-        if (!space) space = &fonts.GetGlyph(U' ', pixelSize, style.language);
-        item.glyph = space;
+      if (c == U'\t') c = U' ';
+      if (item.kind == Kind::Other || item.kind == Kind::Space) {
+        // Latin text repeats few characters: they skip the library's cache.
+        if (c < 128) {
+          if (!ascii[c]) ascii[c] = &fonts.GetGlyph(c, pixelSize, style.language);
+          item.glyph = ascii[c];
+        } else {
+          item.glyph = &fonts.GetGlyph(c, pixelSize, style.language);
+        }
       }
       if (item.glyph) {
         item.advance = item.glyph->advance;
@@ -239,6 +243,7 @@ TextLayout Run(FontLibrary& fonts, std::string_view text, const TextStyle& style
   out.atlasEpoch = fonts.Atlas().Epoch();
 
   out.lines.reserve(count);
+  if (buildQuads) out.quads.reserve(lay.items.size());
   const auto textEnd = static_cast<std::uint32_t>(text.size());
   for (std::size_t li = 0; li < count; ++li) {
     const Line& line = lay.lines[li];
