@@ -83,6 +83,7 @@ bool BreakBetween(const Item& a, const Item& b) {
   if (b.kind == Kind::Space || b.kind == Kind::Newline) return false;  // spaces hang before the break
   if (a.kind == Kind::Space || a.kind == Kind::WordBreak) return true;
   if (a.kind != Kind::Other || b.kind != Kind::Other) return false;
+  if (b.advance <= 0.0f) return false;  // a combining mark stays with its base
   if (!IsWide(a.codepoint) && !IsWide(b.codepoint)) return false;
   return !IsClosing(b.codepoint) && !IsOpening(a.codepoint);
 }

@@ -296,6 +296,12 @@ TEST_F(Layout, ControlCharactersTabsAndZeroWidthSpaces) {
   style.box.x = Width("aaaa") + 1.0f;
   const std::string text = "aaaa\u200Baaaa";
   EXPECT_EQ(Lines(text, LayoutText(fonts, text, style)), (std::vector<std::string>{"aaaa", "aaaa"}));
+  // A combining sound mark (U+3099, no advance) stays with its kana, even when
+  // the closing mark after it must be pushed to the next line.
+  ASSERT_EQ(fonts.GetGlyph(0x3099, 20).advance, 0.0f);
+  style.box.x = Width("か") + 1.0f;
+  const std::string marked = "か\u3099。";
+  EXPECT_EQ(Lines(marked, LayoutText(fonts, marked, style)), (std::vector<std::string>{"か\u3099", "。"}));
 }
 
 TEST_F(Layout, MissingCharactersAndInvalidBytesStillTakeTheirPlace) {
