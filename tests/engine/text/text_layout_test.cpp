@@ -58,6 +58,9 @@ TEST_F(Layout, WrapsAtSpacesAndLetsSpacesHang) {
       from = space + 1;
     }
   }
+  // A word that does not fit moves whole to the next line.
+  style.box.x = Width("uno dos") + 1.0f;
+  EXPECT_EQ(Lines("uno dosdos", LayoutText(fonts, "uno dosdos", style)), (std::vector<std::string>{"uno", "dosdos"}));
   // Without a box the text is one line as wide as measured.
   style.box.x = 0.0f;
   const TextLayout single = LayoutText(fonts, text, style);
