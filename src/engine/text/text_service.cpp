@@ -14,6 +14,11 @@ FontOptions TextService::DefaultOptions(const Context& context) {
   return options;
 }
 
-TextService::TextService(Context& context) : fonts_(context.GetLog(), DefaultOptions(context)) {}
+TextService::TextService(Context& context)
+    : fonts_(std::make_shared<FontLibrary>(context.GetLog(), DefaultOptions(context))) {}
+
+std::shared_ptr<const UiTextMeasurer> TextService::UiMeasurer(std::string language) {
+  return std::make_shared<FontTextMeasurer>(fonts_, std::move(language));
+}
 
 }  // namespace engine::text
