@@ -75,6 +75,41 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Fallback,
                            return n;
                          });
 
+// Every character of the shipped translations, in the language of its column,
+// has a font: nothing the game says is drawn as boxes.
+TEST_F(SystemFonts, EveryShippedTranslationHasItsGlyphs) {
+  std::ifstream file(SOBREMESA_SHIPPED_TRANSLATIONS, std::ios::binary);
+  ASSERT_TRUE(file) << SOBREMESA_SHIPPED_TRANSLATIONS;
+  FontLibrary fonts(log);
+  std::string row;
+  std::vector<std::string> languages;
+  std::size_t checked = 0;
+  while (std::getline(file, row)) {
+    std::vector<std::string> cells;
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = row.find('\t', from)) != std::string::npos; from = tab + 1) {
+      cells.push_back(row.substr(from, tab - from));
+    }
+    cells.push_back(row.substr(from));
+    if (languages.empty()) {
+      languages = cells;
+      ASSERT_EQ(languages.size(), 13u);
+      continue;
+    }
+    for (std::size_t column = 1; column < cells.size() && column < languages.size(); ++column) {
+      for (char32_t c : DecodeUtf8(cells[column])) {
+        if (c < 0x20 || c == U' ' || c == 0xFEFF) continue;
+        ASSERT_NE(c, REPLACEMENT_CHARACTER) << "bad UTF-8 in " << languages[column];
+        EXPECT_TRUE(fonts.FaceFor(c, languages[column]))
+            << languages[column] << ": no font for U+" << std::hex << static_cast<unsigned>(c);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000u);
+  EXPECT_FALSE(logged->Contains("no font has"));
+}
+
 TEST_F(SystemFonts, GlyphsOfEveryScriptRasterizeWithInk) {
   FontLibrary fonts(log);
   ASSERT_TRUE(fonts.HasFonts());
