@@ -11,26 +11,9 @@
 
 namespace engine {
 
-namespace {
-
-// Line widths and heights from the fonts, for the UI model's line breaking.
-class FontMeasurer final : public UiTextMeasurer {
- public:
-  explicit FontMeasurer(text::FontLibrary& fonts) : fonts_(fonts) {}
-  float LineWidth(std::string_view utf8, float fontSize) const override {
-    return fontSize > 0.0f ? text::LineWidth(fonts_, utf8, fontSize) : 0.0f;
-  }
-  float LineHeight(float fontSize) const override { return fontSize > 0.0f ? text::LineHeight(fonts_, fontSize) : 0.0f; }
-
- private:
-  text::FontLibrary& fonts_;
-};
-
-}  // namespace
-
 UiDrawing::UiDrawing(Context& context) : context_(context), text_(context.GetService<text::TextService>()) {
   sourceId_ = context.GetService<ScreenOverlay>().AddSource([this](ScreenOverlay& overlay) { Fill(overlay); });
-  context.GetService<UiSystem>().SetTextMeasurer(std::make_shared<FontMeasurer>(text_.Fonts()));
+  context.GetService<UiSystem>().SetTextMeasurer(text_.UiMeasurer());
   context.GetService<RenderScene>().textLayout = [this](const TextMesh& mesh) { return LayoutTextMesh(mesh); };
 }
 
