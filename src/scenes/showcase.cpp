@@ -48,6 +48,7 @@ class SlowOrbit : public engine::Component {
   float height = 0.6f;
   float degreesPerSecond = ORBIT_DEGREES_PER_SECOND;
   float startDegrees = 200.0f;
+  float lookAside = 0.0f;  // looks this far to the left of the centre, so it sits right of the view's middle
 
   void OnStarted() override { Place(); }
   void LateTick() override { Place(); }
@@ -57,6 +58,7 @@ class SlowOrbit : public engine::Component {
     const float a = glm::radians(startDegrees + degreesPerSecond * static_cast<float>(GetClock().Time()));
     Object().SetPosition(center + Vec3(std::sin(a) * radius, height, std::cos(a) * radius));
     Object().LookAt(center);
+    if (lookAside != 0.0f) Object().LookAt(center - Object().Right() * lookAside);
   }
 };
 
@@ -231,7 +233,8 @@ void BuildPanel(engine::Context& context, SlowOrbit& orbit) {
   canvas.scaleMode = engine::UiScaleMode::Fit;
 
   auto& panel = world.Create("Panel", &canvasObject);
-  Place(panel, engine::Vec2(0.0f, 1.0f), engine::Vec2(24.0f, -24.0f), engine::Vec2(440.0f, 300.0f));
+  // Bottom-left, over the table rather than the board.
+  Place(panel, engine::Vec2(0.0f, 0.0f), engine::Vec2(24.0f, 24.0f), engine::Vec2(440.0f, 272.0f));
   panel.Add<engine::UiImage>().color = PANEL_COLOR;
   panel.Find<engine::UiImage>()->raycastTarget = false;
 
@@ -328,8 +331,9 @@ void BuildShowcase(engine::Context& context) {
   camera.clearColor = Color(0.10f, 0.11f, 0.14f);
   auto& orbit = cameraObject.Add<SlowOrbit>();
   orbit.center = Vec3(0.0f, BOARD_TOP, 0.0f);
-  orbit.radius = 0.75f;
-  orbit.height = 0.65f;
+  orbit.radius = 0.78f;
+  orbit.height = 0.66f;
+  orbit.lookAside = 0.17f;
 #if SOBREMESA_SHOWCASE_UI
   BuildPanel(context, orbit);
 #endif
