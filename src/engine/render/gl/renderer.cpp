@@ -198,13 +198,24 @@ struct Renderer::Impl {
     if (g.owner.lock() != rt) g = TargetGpu{};  // a new texture at a freed address
     g.owner = rt;
     if (!g.target.fbo || g.revision != rt->Revision()) {
+      // Made in the middle of a pass (an effect's input): keep what is bound.
+      GLint bound = 0;
+      glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
       g.revision = rt->Revision();
       g.drawn = false;
       DeleteTarget(g.target);
-      if (!MakeTarget(g.target, rt->Width(), rt->Height(), true, rt->HasDepth(), false, rt->Name())) return nullptr;
-      // A fresh render texture reads as transparent black until drawn.
-      glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT | (rt->HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
+      const bool made = MakeTarget(g.target, rt->Width(), rt->Height(), true, rt->HasDepth(), false, rt->Name());
+      if (made) {
+        // A fresh render texture reads as transparent black until drawn.
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | (rt->HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+      if (!made) return nullptr;
     }
     return &g;
   }

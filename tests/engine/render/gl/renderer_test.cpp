@@ -341,6 +341,12 @@ vec4 Effect(vec2 uv) {
   effect->renderTextures["uBackground"] = background.target;
   effect->renderTextures["uBackgroundDepth"] = background.target;
   main.effects = {effect};
+  // A render texture no camera has drawn yet reads as empty: red everywhere,
+  // and the effect still lands on the screen.
+  background.SetEnabled(false);
+  const Picture before = Frame();
+  EXPECT_LE(Distance(At(before, W / 2, H / 2), Color(1, 0, 0)), 1);
+  background.SetEnabled(true);
   const Picture p = Frame();
   EXPECT_LE(Distance(At(p, W / 2, H / 2), Color(0, 1, 0)), 1);  // the box, through the effect
   EXPECT_LE(Distance(At(p, 3, 3), Color(1, 0, 0)), 1);          // no depth there
