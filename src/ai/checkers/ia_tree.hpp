@@ -1,0 +1,78 @@
+#pragma once
+// The tree-search checkers player: a tree of the computer's own consecutive
+// moves (the opponent is not moved), scored at the bottom, carried up by
+// alternating maximum and minimum. Every node is a routine; captures are
+// followed through the shared lists toRemove and aux.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ai/checkers/evaluation.hpp"
+#include "ai/checkers/iai.hpp"
+#include "ai/checkers/tree.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/core/routine.hpp"
+#include "rules/checkers/cell.hpp"
+#include "rules/checkers/move_generation.hpp"
+
+namespace sobremesa::checkers {
+
+class IA_Tree : public IAI, public EvaluationWeights {
+ public:
+  // A capture sequence cannot take more pieces than a side has; a chain of
+  // capture nodes this long is counted as a level, so that the shared lists
+  // can never keep a search growing.
+  static constexpr std::int32_t MAX_CAPTURE_CHAIN = 20;
+
+  // The level at which positions are scored.
+  std::int32_t AI_MAXPLYLEVEL = 2;
+  // The tree of the current request: moves (x square, y destination, z capture
+  // marker, w score); the root holds (0, 0, 0, 0).
+  std::unique_ptr<Tree<engine::Vec4>> gameTree;
+  engine::Ref<CheckersLogic> logic;
+  // The number of search routines (CalculateChildMoves) running.
+  std::int32_t routinecounter = 0;
+  // The first moves that share the best score.
+  std::vector<engine::Vec4> bestmoves;
+  // Opponent pieces taken in the capture sequences being followed, not yet
+  // removed from a board copy; shared by every routine and kept between
+  // requests.
+  SquareList toRemove;
+  // The pieces takeable by the move a routine is examining (shared scratch).
+  SquareList aux;
+
+  engine::Routine Process(engine::Ref<CheckersLogic> board) override;
+
+  // The node `branch`, whose move is `nodeMove`, on the copy `tabletop` taken
+  // before that move. `chain` counts the capture nodes just above it.
+  engine::Routine CalculateChildMoves(std::int32_t recursionLevel, Tree<engine::Vec4>* branch, engine::Vec4 nodeMove,
+                                      Tabletop tabletop, std::int32_t chain = 0);
+
+  // Sets w of the branch to the evaluation of `tabletop` for Player.
+  void Evaluate(Tree<engine::Vec4>& branch, const Tabletop& tabletop) const;
+  // Carries scores up, maximum and minimum alternating by level.
+  static float UpdateTree(Tree<engine::Vec4>& branch, bool max);
+  // The step to play: among the first moves of the best score, one drawn from
+  // the half-open range [0, count - 1). NO_STEP when there is no first move.
+  Step SumTreeMoves(const engine::Ref<CheckersLogic>& board);
+
+  static Tabletop Move(std::int32_t from, std::int32_t to, const Tabletop& oldTabletop) {
+    return MovedCopy(from, to, oldTabletop);
+  }
+  static void Eat(Tabletop& tabletop, std::int32_t v);
+  static Tabletop CopyOfTabletop(const Tabletop& tabletop) { return tabletop; }
+
+ private:
+  // The moves of Player on `tabletop` with the pieces of toRemove taken.
+  std::vector<engine::Vec4> ListMoves(const Tabletop& tabletop) const;
+  // The entries of toRemove that hold an opponent piece on `tabletop`.
+  SquareList TakenOn(const Tabletop& tabletop) const;
+  float CaptureMarker(std::int32_t square) const;
+  void StopSearch();
+
+  std::vector<engine::RoutineHandle> searchRoutines_;
+};
+
+}  // namespace sobremesa::checkers

@@ -1,0 +1,37 @@
+#pragma once
+// What every checkers computer player offers the driver (IAController).
+
+#include <cstdint>
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/core/routine.hpp"
+
+namespace sobremesa::checkers {
+
+class CheckersLogic;
+
+// A move step as the computer players deliver it: x = square of the piece,
+// y = its destination (for a capture, its first landing square).
+using Step = engine::IVec2;
+
+// The answer of a player that could not find any move.
+inline constexpr Step NO_STEP{-1, -1};
+
+class IAI : public engine::Component {
+ public:
+  // The player (1 or 2) to move for; set by the driver before each request.
+  std::int32_t Player = 2;
+  // False while a request is worked on; set last, once `move` holds the answer.
+  bool ready = false;
+  // The answer; between requests the last move the driver played.
+  Step move{0, 0};
+
+  // Computes a move for Player on the live board of `board`, spread over
+  // frames; sets `move` and then `ready`. Begin it on this component. The live
+  // board is read (and copied), never changed.
+  virtual engine::Routine Process(engine::Ref<CheckersLogic> board) = 0;
+};
+
+}  // namespace sobremesa::checkers
