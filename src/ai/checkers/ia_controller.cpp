@@ -45,14 +45,16 @@ engine::Routine IAController::DoTurno(engine::Ref<CheckersLogic> checkersLogic, 
     Deliver(checkersLogic->AnyLegalStep(turno));
     co_return;
   }
-  co_await engine::While{[current] { return current && !current->ready; }};
+  asking_ = current;
+  co_await engine::While{[this] { return asking_ && !asking_->ready; }};
 
   // The same step as two requests ago would shuttle a piece: ask the random
   // player instead (it avoids reversing the step it holds).
   if (current && lastMoves.size() == 2 && current->move == lastMoves[0] && random) {
     current = random;
     if (StartPlayer(current, checkersLogic, turno)) {
-      co_await engine::While{[current] { return current && !current->ready; }};
+      asking_ = current;
+      co_await engine::While{[this] { return asking_ && !asking_->ready; }};
     }
   }
   if (!current || !current->ready || !checkersLogic) {
@@ -60,6 +62,7 @@ engine::Routine IAController::DoTurno(engine::Ref<CheckersLogic> checkersLogic, 
     Deliver(checkersLogic ? checkersLogic->AnyLegalStep(turno) : NO_STEP);
     co_return;
   }
+  asking_.Reset();
   Deliver(current->move);
 }
 

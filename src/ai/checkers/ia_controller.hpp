@@ -42,6 +42,10 @@ class IAController : public engine::Component {
   static bool StartPlayer(const engine::Ref<IAI>& player, const engine::Ref<CheckersLogic>& checkersLogic,
                           std::int32_t turno);
   void Deliver(Step v);
+
+  // The player being waited for. (The wait's predicate captures only `this`:
+  // GCC 12 destroys a co_await temporary's non-trivial captures twice.)
+  engine::Ref<IAI> asking_;
 };
 
 }  // namespace sobremesa::checkers

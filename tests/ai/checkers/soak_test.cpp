@@ -1,0 +1,49 @@
+// A few hundred seeded whole games with the computer on both sides: no
+// crash, no illegal move, every game ends or reaches the move cap.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+
+#include "ai/checkers/self_play.hpp"
+#include "fixtures.hpp"
+#include "engine/platform/headless/headless_runner.hpp"
+#include "rules/checkers/complete_move.hpp"
+
+namespace sobremesa::checkers {
+namespace {
+
+TEST(Soak, SeededGamesOfEveryPairingStayLegal) {
+  const SearchKind kinds[] = {SearchKind::MINMAX, SearchKind::TREE, SearchKind::RANDOM};
+  std::map<Outcome, int> outcomes;
+  int capped = 0;
+  int games = 0;
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    SelfPlayOptions options;
+    options.player1 = kinds[seed % 3];
+    options.player2 = kinds[(seed / 3) % 2];  // one of the searching players
+    options.start.turno = seed % 2 == 0 ? 1 : 2;
+    engine::HeadlessRunner run(testing::Seeded(seed));
+    const SelfPlayResult result = PlaySelfGame(run.Ctx(), options);
+    ASSERT_EQ(result.fault, "") << "seed " << seed;
+    Tabletop grid = options.start.tabletop;
+    std::int32_t turno = options.start.turno;
+    for (const CompleteMove& move : result.moves) {
+      ASSERT_TRUE(IsLegal(move, turno, grid)) << "seed " << seed;
+      ApplyMove(grid, move);
+      turno = turno % 2 + 1;
+    }
+    ASSERT_EQ(grid, result.finalTabletop) << "seed " << seed;
+    ASSERT_EQ(run.Logged().Count(engine::LogLevel::Error), 0u) << "seed " << seed;
+    capped += result.capped ? 1 : 0;
+    ++outcomes[result.outcome];
+    ++games;
+  }
+  EXPECT_EQ(games, 300);
+  std::printf("soak: %d games, player 1 won %d, player 2 won %d, drawn %d, capped %d\n", games,
+              outcomes[Outcome::PLAYER1_WINS], outcomes[Outcome::PLAYER2_WINS], outcomes[Outcome::DRAW], capped);
+}
+
+}  // namespace
+}  // namespace sobremesa::checkers

@@ -1,0 +1,45 @@
+#include "ai/checkers/tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+
+namespace sobremesa::checkers {
+namespace {
+
+TEST(Tree, AddChildAppendsANodeWhoseParentIsThisOne) {
+  Tree<float> root(0.0f);
+  EXPECT_EQ(root.Parent(), nullptr);
+  Tree<float>& a = root.AddChild(1.0f);
+  Tree<float>& b = root.AddChild(2.0f);
+  EXPECT_EQ(a.Parent(), &root);
+  EXPECT_EQ(b.Parent(), &root);
+  EXPECT_EQ(&root.Children().back(), &b);
+  // Nodes stay where they are as siblings are added (routines hold on to them).
+  for (int i = 0; i < 100; ++i) root.AddChild(static_cast<float>(i));
+  EXPECT_EQ(&root.Children().front(), &a);
+  EXPECT_FLOAT_EQ(a.Value(), 1.0f);
+  a.SetValue(5.0f);
+  EXPECT_FLOAT_EQ(root.Children().front().Value(), 5.0f);
+}
+
+TEST(Tree, TraverseIsDepthFirstPreOrderAndLogsEveryValue) {
+  Tree<engine::Vec4> root(engine::Vec4(0.0f));
+  Tree<engine::Vec4>& a = root.AddChild(engine::Vec4(1, 0, 0, 0));
+  a.AddChild(engine::Vec4(11, 0, 0, 0));
+  root.AddChild(engine::Vec4(2, 0, 0, 0));
+  std::vector<float> seen;
+  engine::Log log;
+  log.SetStderr(false);
+  auto capture = log.Capture();
+  root.Traverse([&](const engine::Vec4& v) { seen.push_back(v.x); }, &log);
+  EXPECT_EQ(seen, (std::vector<float>{0, 1, 11, 2}));
+  EXPECT_EQ(capture->Count("tree node"), 4u);
+  EXPECT_TRUE(capture->Contains("(11, 0, 0, 0)"));
+}
+
+}  // namespace
+}  // namespace sobremesa::checkers
