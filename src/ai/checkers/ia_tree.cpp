@@ -42,10 +42,12 @@ Step IA_Tree::SumTreeMoves(const engine::Ref<CheckersLogic>& /*board*/) {
   return Step{static_cast<int>(chosen.x), static_cast<int>(chosen.y)};
 }
 
-SquareList IA_Tree::TakenOn(const Tabletop& tabletop) const {
+SquareList IA_Tree::TakenOn(const Tabletop& tabletop, const SquareList& chain) const {
   SquareList taken;
-  for (const std::int32_t t : toRemove) {
-    if (HoldsOpponent(tabletop, t, Player) && !taken.contains(t)) taken.push_back(t);
+  for (const SquareList* list : {&toRemove, &chain}) {
+    for (const std::int32_t t : *list) {
+      if (HoldsOpponent(tabletop, t, Player) && !taken.contains(t)) taken.push_back(t);
+    }
   }
   return taken;
 }
@@ -55,15 +57,15 @@ float IA_Tree::CaptureMarker(std::int32_t square) const {
   return 1.0f + (own ? 1.0f : -1.0f) * static_cast<float>(toRemove.size());
 }
 
-std::vector<engine::Vec4> IA_Tree::ListMoves(const Tabletop& tabletop) const {
+std::vector<engine::Vec4> IA_Tree::ListMoves(const Tabletop& tabletop, const SquareList& chain) const {
   std::vector<engine::Vec4> listed;
-  const SquareList taken = TakenOn(tabletop);
+  const SquareList taken = TakenOn(tabletop, chain);
   for (const std::int32_t g : GetFichasToMove(Player, tabletop)) {
     const Cell& cell = At(tabletop, g);
     SquareList addeds = taken;
     const std::int32_t n = EatensCount(cell, g / TAM, g % TAM, addeds, tabletop, 0, 0);
     // While a sequence is being followed, plain moves are not listed.
-    if (n == 0 && !toRemove.empty()) continue;
+    if (n == 0 && (!toRemove.empty() || !chain.empty())) continue;
     const float z = n == 0 ? 0.0f : CaptureMarker(g);
     for (const std::int32_t f : Moves(cell, g / TAM, g % TAM, addeds, false, tabletop, 0, 0)) {
       listed.emplace_back(static_cast<float>(g), static_cast<float>(f), z, 0.0f);
@@ -78,7 +80,7 @@ void IA_Tree::StopSearch() {
 }
 
 engine::Routine IA_Tree::CalculateChildMoves(std::int32_t recursionLevel, Tree<engine::Vec4>* branch,
-                                             engine::Vec4 nodeMove, Tabletop tabletop, std::int32_t chain) {
+                                             engine::Vec4 nodeMove, Tabletop tabletop, SquareList chain) {
   ++routinecounter;
   co_await engine::FrameEnd{};
   if (recursionLevel >= AI_MAXPLYLEVEL) {
@@ -91,24 +93,26 @@ engine::Routine IA_Tree::CalculateChildMoves(std::int32_t recursionLevel, Tree<e
     aux = Eatens(cell, a / TAM, a % TAM, none, true, tabletop, 0, 0);
     for (const std::int32_t t : toRemove) aux.remove(t);
     std::int32_t childLevel = recursionLevel + 1;
-    if (!aux.empty() && chain < MAX_CAPTURE_CHAIN) {
-      // A capture in a sequence the search follows: the piece jumped on the
-      // way to b is taken (removed from a copy later) and the capture does
-      // not count as a level.
-      const std::int32_t taken = CapturedOnStep(a, b, tabletop);
-      if (HoldsOpponent(tabletop, taken, cell.player) && !toRemove.contains(taken)) toRemove.push_back(taken);
+    // The piece jumped on the way to b (a listed capture always jumps one).
+    const std::int32_t taken = CapturedOnStep(a, b, tabletop);
+    if (!aux.empty() && HoldsOpponent(tabletop, taken, cell.player) && chain.size() < MAX_CAPTURE_CHAIN) {
+      // A capture in a sequence the search follows: the piece is taken
+      // (removed from a copy later) and the capture does not count as a level.
+      if (!toRemove.contains(taken)) toRemove.push_back(taken);
+      if (!chain.contains(taken)) chain.push_back(taken);
       childLevel = recursionLevel;
-      ++chain;
     } else {
       // A plain move, or the end of a sequence: the pieces taken go now.
-      for (const std::int32_t t : toRemove) {
-        if (HoldsOpponent(tabletop, t, Player)) Eat(tabletop, t);
+      for (const SquareList* list : {&toRemove, &chain}) {
+        for (const std::int32_t t : *list) {
+          if (HoldsOpponent(tabletop, t, Player)) Eat(tabletop, t);
+        }
       }
       toRemove.clear();
-      chain = 0;
+      chain.clear();
     }
     tabletop = Move(a, b, tabletop);
-    const std::vector<engine::Vec4> next = ListMoves(tabletop);
+    const std::vector<engine::Vec4> next = ListMoves(tabletop, chain);
     for (const engine::Vec4& mv : next) {
       co_await engine::FrameEnd{};
       Tree<engine::Vec4>& child = branch->AddChild(mv);

@@ -22,9 +22,9 @@ namespace sobremesa::checkers {
 class IA_Tree : public IAI, public EvaluationWeights {
  public:
   // A capture sequence cannot take more pieces than a side has; a chain of
-  // capture nodes this long is counted as a level, so that the shared lists
-  // can never keep a search growing.
-  static constexpr std::int32_t MAX_CAPTURE_CHAIN = 20;
+  // capture nodes this long is counted as a level whatever happens to the
+  // shared lists.
+  static constexpr std::size_t MAX_CAPTURE_CHAIN = 20;
 
   // The level at which positions are scored.
   std::int32_t AI_MAXPLYLEVEL = 2;
@@ -46,9 +46,12 @@ class IA_Tree : public IAI, public EvaluationWeights {
   engine::Routine Process(engine::Ref<CheckersLogic> board) override;
 
   // The node `branch`, whose move is `nodeMove`, on the copy `tabletop` taken
-  // before that move. `chain` counts the capture nodes just above it.
+  // before that move. `chain` holds the pieces taken by the capture nodes
+  // just above this one (this branch's own sequence): toRemove is shared and
+  // may be cleared by any routine, so the branch keeps its own record too,
+  // which stops a sequence from jumping its own pieces again.
   engine::Routine CalculateChildMoves(std::int32_t recursionLevel, Tree<engine::Vec4>* branch, engine::Vec4 nodeMove,
-                                      Tabletop tabletop, std::int32_t chain = 0);
+                                      Tabletop tabletop, SquareList chain = {});
 
   // Sets w of the branch to the evaluation of `tabletop` for Player.
   void Evaluate(Tree<engine::Vec4>& branch, const Tabletop& tabletop) const;
@@ -65,10 +68,10 @@ class IA_Tree : public IAI, public EvaluationWeights {
   static Tabletop CopyOfTabletop(const Tabletop& tabletop) { return tabletop; }
 
  private:
-  // The moves of Player on `tabletop` with the pieces of toRemove taken.
-  std::vector<engine::Vec4> ListMoves(const Tabletop& tabletop) const;
-  // The entries of toRemove that hold an opponent piece on `tabletop`.
-  SquareList TakenOn(const Tabletop& tabletop) const;
+  // The moves of Player on `tabletop` with the pieces of toRemove and `chain` taken.
+  std::vector<engine::Vec4> ListMoves(const Tabletop& tabletop, const SquareList& chain) const;
+  // The entries of toRemove and `chain` that hold an opponent piece on `tabletop`.
+  SquareList TakenOn(const Tabletop& tabletop, const SquareList& chain) const;
   float CaptureMarker(std::int32_t square) const;
   void StopSearch();
 

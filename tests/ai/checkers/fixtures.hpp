@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -46,8 +47,10 @@ class Table {
   }
 
   // Runs one request of `player` (begun on itself) to its end; the number of
-  // frames it took, or -1 when it did not end within `maxFrames`.
-  int Ask(IAI& player, std::int32_t forPlayer, Step held = Step{0, 0}, int maxFrames = 100000) {
+  // frames it took, or -1 when it did not end within `maxFrames` or more than
+  // `maxRoutines` routines were alive at once.
+  int Ask(IAI& player, std::int32_t forPlayer, Step held = Step{0, 0}, int maxFrames = 100000,
+          std::size_t maxRoutines = 200000) {
     player.Player = forPlayer;
     player.ready = false;
     player.move = held;
@@ -56,6 +59,8 @@ class Table {
     while (!player.ready && frames < maxFrames) {
       run.Step();
       ++frames;
+      peakRoutines = std::max(peakRoutines, run.Ctx().GetRoutines().LiveCount());
+      if (run.Ctx().GetRoutines().LiveCount() > maxRoutines) return -1;
     }
     return player.ready ? frames : -1;
   }
@@ -67,6 +72,7 @@ class Table {
 
   engine::HeadlessRunner run;
   CheckersLogic* logic = nullptr;
+  std::size_t peakRoutines = 0;  // the most routines alive at once during Ask
 };
 
 }  // namespace sobremesa::checkers::testing

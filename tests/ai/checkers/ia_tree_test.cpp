@@ -7,6 +7,7 @@
 
 #include "ai/checkers/evaluation.hpp"
 #include "fixtures.hpp"
+#include "rules/checkers/notation.hpp"
 
 namespace sobremesa::checkers {
 namespace {
@@ -122,6 +123,22 @@ TEST(IA_Tree, SpreadsTheSearchOverFramesAndLeavesTheLiveBoardAlone) {
   EXPECT_EQ(table.logic->tabletop, before);
   EXPECT_TRUE(table.run.Logged().Contains("tree"));
   const std::vector<Step> legal = FirstSteps(1, before);
+  EXPECT_NE(std::find(legal.begin(), legal.end(), player.move), legal.end());
+}
+
+TEST(IA_Tree, ASequenceNeverJumpsItsOwnPiecesAgainWhenTheSharedListIsCleared) {
+  // Black's king on 50 among many men: other routines clear toRemove while its
+  // capture sequences are being followed. Each sequence keeps its own record
+  // of the pieces it took, so the search stays the size of the real captures
+  // (without that record it grew until memory ran out).
+  const auto position = ReadPosition(
+      "B:W19,27,30,31,32,33,35,36,37,40,41,42,45,47:B3,6,8,9,10,11,12,13,14,15,16,21,24,25,26,29,K50");
+  ASSERT_TRUE(position.ok());
+  Table table;
+  table.logic->LoadTabletop(position.value().tabletop);
+  auto& player = table.AddPlayer<IA_Tree>();
+  ASSERT_GT(table.Ask(player, 2, Step{0, 0}, 5000, 20000), 0) << "peak " << table.peakRoutines << " routines";
+  const std::vector<Step> legal = FirstSteps(2, table.logic->tabletop);
   EXPECT_NE(std::find(legal.begin(), legal.end(), player.move), legal.end());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 
 #include "ai/checkers/self_play.hpp"
@@ -24,6 +25,9 @@ TEST(Soak, SeededGamesOfEveryPairingStayLegal) {
     options.player1 = kinds[seed % 3];
     options.player2 = kinds[(seed / 3) % 2];  // one of the searching players
     options.start.turno = seed % 2 == 0 ? 1 : 2;
+    std::printf("soak: game %llu, %s against %s\n", static_cast<unsigned long long>(seed),
+                SearchKindName(options.player1), SearchKindName(options.player2));
+    std::fflush(stdout);
     engine::HeadlessRunner run(testing::Seeded(seed));
     const SelfPlayResult result = PlaySelfGame(run.Ctx(), options);
     ASSERT_EQ(result.fault, "") << "seed " << seed;
