@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ai/checkers/checkers_logic.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "rules/checkers/checkers_board.hpp"
@@ -34,6 +35,8 @@ void IA_MinMax::BeginNode(Tabletop next, std::int32_t depth, std::int32_t signFa
   searchRoutines_.push_back(Begin(minmax(next, depth, signFactor, eat, parent)));
 }
 
+bool IA_MinMax::TakeStep() { return budget.Take(GetClock().FrameCount()); }
+
 void IA_MinMax::StopSearch() {
   for (const engine::RoutineHandle handle : searchRoutines_) Stop(handle);
   searchRoutines_.clear();
@@ -42,6 +45,7 @@ void IA_MinMax::StopSearch() {
 engine::Routine IA_MinMax::minmax(Tabletop tabletop, std::int32_t depth, std::int32_t signFactor, std::int32_t eat,
                                   Tree<float>* parent) {
   ++routines;
+  while (!TakeStep()) co_await engine::FrameEnd{};
   if (depth >= AI_MAXPLYLEVEL) {
     parent->AddChild(Evaluate(tabletop));
     co_await engine::FrameEnd{};
@@ -52,6 +56,7 @@ engine::Routine IA_MinMax::minmax(Tabletop tabletop, std::int32_t depth, std::in
   std::vector<Step> steps = FirstSteps(side, tabletop);
   if (eat != -1) std::erase_if(steps, [eat](Step s) { return s.x != eat; });
   for (const Step step : steps) {
+    while (!TakeStep()) co_await engine::FrameEnd{};
     Tree<float>& node = parent->AddChild(0.0f);
     Tried tried = TryStep(tabletop, step);
     co_await engine::FrameEnd{};
@@ -78,6 +83,7 @@ void IA_MinMax::EvaluateState(Tree<float>& parent, bool max) {
 engine::Routine IA_MinMax::Process(engine::Ref<CheckersLogic> board) {
   StopSearch();  // what an abandoned request may have left running
   logic = board;
+  for (auto& tree : ValueStates) disposal_.Add(std::move(tree));
   ValueStates.clear();
   candidates.clear();
   routines = 0;
@@ -103,12 +109,24 @@ engine::Routine IA_MinMax::Process(engine::Ref<CheckersLogic> board) {
     }
     co_await engine::FrameEnd{};
   }
-  co_await engine::While{[this] { return routines > 0; }};
+  while (routines > 0) {
+    disposal_.Run(TREE_NODES_PER_FRAME);
+    co_await engine::FrameEnd{};
+  }
   searchRoutines_.clear();
 
+  // EvaluateState(tree, true) for every tree, spread over frames.
   float best = -std::numeric_limits<float>::infinity();
   for (const auto& tree : ValueStates) {
-    EvaluateState(*tree, true);
+    PostOrderWalk<float> walk(*tree);
+    while (!walk.Run(TREE_NODES_PER_FRAME, [](Tree<float>& node, int) {
+      if (node.Children().empty()) return;
+      float v = -std::numeric_limits<float>::infinity();
+      for (const Tree<float>& child : node.Children()) v = std::max(v, child.Value());
+      node.SetValue(v);
+    })) {
+      co_await engine::FrameEnd{};
+    }
     best = std::max(best, tree->Value());
   }
   std::size_t kept = 0;

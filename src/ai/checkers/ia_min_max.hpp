@@ -29,6 +29,8 @@ class IA_MinMax : public IAI, public EvaluationWeights {
   std::vector<Step> candidates;
   // The board component of the current request.
   engine::Ref<CheckersLogic> logic;
+  // The steps of search work per frame (see FrameBudget).
+  FrameBudget budget;
 
   engine::Routine Process(engine::Ref<CheckersLogic> board) override;
 
@@ -42,6 +44,9 @@ class IA_MinMax : public IAI, public EvaluationWeights {
   // Carries values up: a node with children takes the largest (max) or the
   // smallest of their values, at every level alike.
   static void EvaluateState(Tree<float>& parent, bool max);
+
+  // Tree nodes folded, or freed, per frame at the end and the start of a request.
+  static constexpr std::size_t TREE_NODES_PER_FRAME = 2048;
 
   float Evaluate(const Tabletop& tabletop) const { return EvaluateTabletop(tabletop, Player); }
   static Tabletop Move(std::int32_t from, std::int32_t to, const Tabletop& oldTabletop) {
@@ -60,8 +65,10 @@ class IA_MinMax : public IAI, public EvaluationWeights {
   static Tried TryStep(const Tabletop& tabletop, Step step);
   void BeginNode(Tabletop next, std::int32_t depth, std::int32_t signFactor, std::int32_t eat, Tree<float>* parent);
   void StopSearch();
+  bool TakeStep();
 
   std::vector<engine::RoutineHandle> searchRoutines_;
+  TreeDisposal<float> disposal_;  // the value trees of the last request
 };
 
 }  // namespace sobremesa::checkers

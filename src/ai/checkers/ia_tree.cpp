@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ai/checkers/checkers_logic.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "rules/checkers/checkers_board.hpp"
@@ -28,9 +29,15 @@ float IA_Tree::UpdateTree(Tree<engine::Vec4>& branch, bool max) {
 }
 
 Step IA_Tree::SumTreeMoves(const engine::Ref<CheckersLogic>& /*board*/) {
+  if (!gameTree) return NO_STEP;
+  UpdateTree(*gameTree, true);
+  return PickBest();
+}
+
+Step IA_Tree::PickBest() {
   bestmoves.clear();
   if (!gameTree) return NO_STEP;
-  const float a = UpdateTree(*gameTree, true);
+  const float a = gameTree->Value().w;
   for (const Tree<engine::Vec4>& c : gameTree->Children()) {
     if (c.Value().w == a) bestmoves.push_back(c.Value());
   }
@@ -74,6 +81,8 @@ std::vector<engine::Vec4> IA_Tree::ListMoves(const Tabletop& tabletop, const Squ
   return listed;
 }
 
+bool IA_Tree::TakeStep() { return budget.Take(GetClock().FrameCount()); }
+
 void IA_Tree::StopSearch() {
   for (const engine::RoutineHandle handle : searchRoutines_) Stop(handle);
   searchRoutines_.clear();
@@ -83,6 +92,7 @@ engine::Routine IA_Tree::CalculateChildMoves(std::int32_t recursionLevel, Tree<e
                                              engine::Vec4 nodeMove, Tabletop tabletop, SquareList chain) {
   ++routinecounter;
   co_await engine::FrameEnd{};
+  while (!TakeStep()) co_await engine::FrameEnd{};
   if (recursionLevel >= AI_MAXPLYLEVEL) {
     Evaluate(*branch, tabletop);  // the board before this node's own move
   } else {
@@ -115,6 +125,7 @@ engine::Routine IA_Tree::CalculateChildMoves(std::int32_t recursionLevel, Tree<e
     const std::vector<engine::Vec4> next = ListMoves(tabletop, chain);
     for (const engine::Vec4& mv : next) {
       co_await engine::FrameEnd{};
+      while (!TakeStep()) co_await engine::FrameEnd{};
       Tree<engine::Vec4>& child = branch->AddChild(mv);
       searchRoutines_.push_back(Begin(CalculateChildMoves(childLevel, &child, mv, CopyOfTabletop(tabletop), chain)));
       co_await engine::FrameEnd{};
@@ -129,6 +140,7 @@ engine::Routine IA_Tree::Process(engine::Ref<CheckersLogic> board) {
   logic = board;
   GetLog().Info("tree");
   routinecounter = 0;
+  disposal_.Add(std::move(gameTree));
   gameTree = std::make_unique<Tree<engine::Vec4>>(engine::Vec4(0.0f));
   if (!logic) {
     GetLog().Error("checkers: the tree-search player was asked for a move without a board");
@@ -152,9 +164,25 @@ engine::Routine IA_Tree::Process(engine::Ref<CheckersLogic> board) {
     searchRoutines_.push_back(Begin(CalculateChildMoves(0, &child, v, CopyOfTabletop(logic->tabletop))));
     co_await engine::FrameEnd{};
   }
-  co_await engine::While{[this] { return routinecounter > 0; }};
+  while (routinecounter > 0) {
+    disposal_.Run(TREE_NODES_PER_FRAME);
+    co_await engine::FrameEnd{};
+  }
   searchRoutines_.clear();
-  move = SumTreeMoves(logic);
+  // SumTreeMoves: UpdateTree(gameTree, true) spread over frames, then the pick.
+  PostOrderWalk<engine::Vec4> walk(*gameTree);
+  while (!walk.Run(TREE_NODES_PER_FRAME, [](Tree<engine::Vec4>& node, int depth) {
+    if (node.Children().empty()) return;
+    const bool max = depth % 2 == 0;
+    float v = max ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    for (const Tree<engine::Vec4>& child : node.Children()) {
+      v = max ? std::max(v, child.Value().w) : std::min(v, child.Value().w);
+    }
+    node.Value().w = v;
+  })) {
+    co_await engine::FrameEnd{};
+  }
+  move = PickBest();
   if (move == NO_STEP) GetLog().Error("checkers: the tree-search player found no move for player ", Player);
   ready = true;
 }

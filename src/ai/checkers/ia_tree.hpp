@@ -42,6 +42,8 @@ class IA_Tree : public IAI, public EvaluationWeights {
   SquareList toRemove;
   // The pieces takeable by the move a routine is examining (shared scratch).
   SquareList aux;
+  // The steps of search work per frame (see FrameBudget).
+  FrameBudget budget;
 
   engine::Routine Process(engine::Ref<CheckersLogic> board) override;
 
@@ -61,6 +63,9 @@ class IA_Tree : public IAI, public EvaluationWeights {
   // the half-open range [0, count - 1). NO_STEP when there is no first move.
   Step SumTreeMoves(const engine::Ref<CheckersLogic>& board);
 
+  // Tree nodes scored, or freed, per frame at the end and the start of a request.
+  static constexpr std::size_t TREE_NODES_PER_FRAME = 2048;
+
   static Tabletop Move(std::int32_t from, std::int32_t to, const Tabletop& oldTabletop) {
     return MovedCopy(from, to, oldTabletop);
   }
@@ -73,9 +78,13 @@ class IA_Tree : public IAI, public EvaluationWeights {
   // The entries of toRemove and `chain` that hold an opponent piece on `tabletop`.
   SquareList TakenOn(const Tabletop& tabletop, const SquareList& chain) const;
   float CaptureMarker(std::int32_t square) const;
+  // SumTreeMoves once the scores have been carried up to the root's w.
+  Step PickBest();
   void StopSearch();
+  bool TakeStep();
 
   std::vector<engine::RoutineHandle> searchRoutines_;
+  TreeDisposal<engine::Vec4> disposal_;  // the tree of the last request
 };
 
 }  // namespace sobremesa::checkers

@@ -34,4 +34,31 @@ class IAI : public engine::Component {
   virtual engine::Routine Process(engine::Ref<CheckersLogic> board) = 0;
 };
 
+// The work budget of a search spread over frames: each node routine takes a
+// step of the budget before each piece of work (listing moves, trying a move,
+// scoring a position) and waits for the next frame's end when this frame's
+// steps are used up. Every routine still advances at most one step per wait;
+// the budget only keeps a frame with very many live routines (positions with
+// several kings) from doing all of their work at once.
+class FrameBudget {
+ public:
+  // Steps a frame may take; 0 means no limit.
+  std::int32_t stepsPerFrame = 160;
+
+  // True (and one step taken) when the frame `frame` has steps left.
+  bool Take(std::uint64_t frame) {
+    if (frame != frame_) {
+      frame_ = frame;
+      taken_ = 0;
+    }
+    if (stepsPerFrame > 0 && taken_ >= stepsPerFrame) return false;
+    ++taken_;
+    return true;
+  }
+
+ private:
+  std::uint64_t frame_ = ~std::uint64_t{0};
+  std::int32_t taken_ = 0;
+};
+
 }  // namespace sobremesa::checkers

@@ -106,6 +106,39 @@ TEST(IA_MinMax, SpreadsTheSearchOverFramesAndLeavesTheLiveBoardAlone) {
   EXPECT_NE(std::find(legal.begin(), legal.end(), player.move), legal.end());
 }
 
+TEST(IA_MinMax, TheFrameBudgetChangesOnlyHowManyFramesTheSearchTakes) {
+  // Three kings make a large search: with a small budget it takes more frames
+  // and finds the same values and the same move.
+  const Tabletop grid = Grid({{44, 1, true}, {2, 1, true}, {8, 1}, {77, 2}, {62, 2, true}});
+  std::vector<float> values[2];
+  Step moves[2];
+  int frames[2];
+  for (int i = 0; i < 2; ++i) {
+    Table table(21);
+    table.logic->LoadTabletop(grid);
+    auto& player = table.AddPlayer<IA_MinMax>();
+    player.budget.stepsPerFrame = i == 0 ? 0 : 5;
+    frames[i] = table.Ask(player, 1);
+    moves[i] = player.move;
+    for (const auto& tree : player.ValueStates) values[i].push_back(tree->Value());
+  }
+  EXPECT_GT(frames[1], frames[0] + 20) << frames[0];
+  EXPECT_EQ(values[0], values[1]);
+  EXPECT_EQ(moves[0], moves[1]);
+}
+
+TEST(FrameBudget, AllowsSoManyStepsPerFrame) {
+  FrameBudget budget;
+  budget.stepsPerFrame = 3;
+  EXPECT_TRUE(budget.Take(7));
+  EXPECT_TRUE(budget.Take(7));
+  EXPECT_TRUE(budget.Take(7));
+  EXPECT_FALSE(budget.Take(7));
+  EXPECT_TRUE(budget.Take(8)) << "a new frame has its own steps";
+  budget.stepsPerFrame = 0;
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(budget.Take(8));
+}
+
 TEST(IA_MinMax, EvaluateStateTakesTheLargestValueAtEveryLevel) {
   Tree<float> root(0.0f);
   Tree<float>& a = root.AddChild(0.0f);
