@@ -131,7 +131,10 @@ engine::Routine IA_MinMax::Process(engine::Ref<CheckersLogic> board) {
   }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (ValueStates[i]->Value() != best) continue;
+    if (ValueStates[i]->Value() != best) {
+      disposal_.Add(std::move(ValueStates[i]));  // freed a little at a time during the next search
+      continue;
+    }
     candidates[kept] = candidates[i];
     ValueStates[kept] = std::move(ValueStates[i]);
     ++kept;
