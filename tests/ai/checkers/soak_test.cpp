@@ -1,4 +1,4 @@
-// A few hundred seeded whole games with the computer on both sides: no
+// Three hundred seeded whole games with the computer on both sides: no
 // crash, no illegal move, every game ends or reaches the move cap.
 
 #include <gtest/gtest.h>
@@ -15,12 +15,19 @@
 namespace sobremesa::checkers {
 namespace {
 
-TEST(Soak, SeededGamesOfEveryPairingStayLegal) {
+// Ten blocks of 30 games, so that the test runner can spread them over cores.
+constexpr std::uint64_t BLOCKS = 10;
+constexpr std::uint64_t GAMES_PER_BLOCK = 30;
+
+class Soak : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(Soak, SeededGamesOfEveryPairingStayLegal) {
   const SearchKind kinds[] = {SearchKind::MINMAX, SearchKind::TREE, SearchKind::RANDOM};
   std::map<Outcome, int> outcomes;
   int capped = 0;
   int games = 0;
-  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+  const std::uint64_t first = GetParam() * GAMES_PER_BLOCK + 1;
+  for (std::uint64_t seed = first; seed < first + GAMES_PER_BLOCK; ++seed) {
     SelfPlayOptions options;
     options.player1 = kinds[seed % 3];
     options.player2 = kinds[(seed / 3) % 2];  // one of the searching players
@@ -44,10 +51,12 @@ TEST(Soak, SeededGamesOfEveryPairingStayLegal) {
     ++outcomes[result.outcome];
     ++games;
   }
-  EXPECT_EQ(games, 300);
+  EXPECT_EQ(games, static_cast<int>(GAMES_PER_BLOCK));
   std::printf("soak: %d games, player 1 won %d, player 2 won %d, drawn %d, capped %d\n", games,
               outcomes[Outcome::PLAYER1_WINS], outcomes[Outcome::PLAYER2_WINS], outcomes[Outcome::DRAW], capped);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Soak, ::testing::Range<std::uint64_t>(0, BLOCKS));
 
 }  // namespace
 }  // namespace sobremesa::checkers
