@@ -12,13 +12,13 @@ namespace sobremesa::checkers {
 
 // The weights of the evaluation.
 struct EvaluationWeights {
-  static constexpr float pieceValue = 5.0f;         // each own man
-  static constexpr float kingValue = 7.75f;         // each own king (instead of pieceValue)
-  static constexpr float backValue = 4.0f;          // own piece on its own back row
-  static constexpr float boxValue = 2.5f;           // own piece on rows 4 or 5, columns 3 to 6
-  static constexpr float midValue = 0.5f;           // own piece on rows 4 or 5, columns 0 to 2 or 7 to 9
-  static constexpr float vulnerableValue = -3.0f;   // once per way an opponent piece could jump it
-  static constexpr float protectedValue = 3.0f;     // own piece on the edge, or covered
+  static constexpr float pieceValue = 5.0f;        // each own man
+  static constexpr float kingValue = 7.75f;        // each own king (instead of pieceValue)
+  static constexpr float backValue = 4.0f;         // own piece on its own back row
+  static constexpr float boxValue = 2.5f;          // own piece on rows 4 or 5, columns 3 to 6
+  static constexpr float midValue = 0.5f;          // own piece on rows 4 or 5, columns 0 to 2 or 7 to 9
+  static constexpr float vulnerableValue = -3.0f;  // once per way an opponent piece could jump it
+  static constexpr float protectedValue = 3.0f;    // own piece on the edge, or covered
 };
 
 // The evaluation of a grid for `player`: only that player's pieces are

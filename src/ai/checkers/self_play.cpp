@@ -34,9 +34,12 @@ std::optional<SearchKind> SearchKindNamed(std::string_view name) {
 
 const char* SearchKindName(SearchKind kind) {
   switch (kind) {
-    case SearchKind::RANDOM: return "random";
-    case SearchKind::MINMAX: return "minmax";
-    case SearchKind::TREE: return "tree";
+    case SearchKind::RANDOM:
+      return "random";
+    case SearchKind::MINMAX:
+      return "minmax";
+    case SearchKind::TREE:
+      return "tree";
   }
   return "?";
 }
@@ -124,8 +127,7 @@ SelfPlayResult PlaySelfGame(engine::Context& context, const SelfPlayOptions& opt
       break;
     }
     logic.IA = seats[turno - 1].controller;
-    const Decision decision =
-        RunDecision(context, options.frameTime, logic, turno, true, options.decisionFrameCap);
+    const Decision decision = RunDecision(context, options.frameTime, logic, turno, true, options.decisionFrameCap);
     result.frames += decision.frames;
     result.maxFrameCpuSeconds = std::max(result.maxFrameCpuSeconds, decision.maxFrameCpuSeconds);
     std::ostringstream where;

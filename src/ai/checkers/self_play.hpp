@@ -46,10 +46,10 @@ bool HasMan(const Tabletop& tabletop, std::int32_t player);
 
 // One computer decision, measured.
 struct Decision {
-  Step step = NO_STEP;         // the answer, NO_STEP when none came
-  bool answered = false;       // from and to were set within the frame cap
-  std::int32_t frames = 0;     // frames run until the answer was there
-  double cpuSeconds = 0.0;     // CPU time of this thread over the whole decision
+  Step step = NO_STEP;              // the answer, NO_STEP when none came
+  bool answered = false;            // from and to were set within the frame cap
+  std::int32_t frames = 0;          // frames run until the answer was there
+  double cpuSeconds = 0.0;          // CPU time of this thread over the whole decision
   double maxFrameCpuSeconds = 0.0;  // the largest CPU time of a single frame
 };
 

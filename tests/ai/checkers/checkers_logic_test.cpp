@@ -25,8 +25,9 @@ bool IsFirstStep(const Tabletop& grid, std::int32_t player, Step step) {
 
 // A crowded middle game with captures for both sides in the air.
 Tabletop MiddleGame() {
-  const auto position = ReadPosition("W:W25,27,28,30,31,32,33,34,35,37,38,39,40,41,42,43,45,46,48,49:"
-                                     "B1,2,3,4,6,7,8,9,10,11,12,13,14,16,17,18,19,20,21,23");
+  const auto position = ReadPosition(
+      "W:W25,27,28,30,31,32,33,34,35,37,38,39,40,41,42,43,45,46,48,49:"
+      "B1,2,3,4,6,7,8,9,10,11,12,13,14,16,17,18,19,20,21,23");
   EXPECT_TRUE(position.ok()) << position.error();
   return position.ok() ? position.value().tabletop : OpeningTabletop();
 }
@@ -61,15 +62,14 @@ TEST_P(ComputerRequest, SetsFromAndToToALegalStepWithoutTouchingTheLiveBoard) {
   EXPECT_EQ(table.run.Logged().Count(engine::LogLevel::Error), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Players, ComputerRequest,
-    ::testing::Values(SearchCase{"MinMaxOpening", SearchKind::MINMAX, 2, false},
-                      SearchCase{"TreeOpening", SearchKind::TREE, 2, false},
-                      SearchCase{"RandomOpening", SearchKind::RANDOM, 1, false},
-                      SearchCase{"MinMaxMiddleGameWhite", SearchKind::MINMAX, 1, true},
-                      SearchCase{"MinMaxMiddleGameBlack", SearchKind::MINMAX, 2, true},
-                      SearchCase{"TreeMiddleGameWhite", SearchKind::TREE, 1, true},
-                      SearchCase{"TreeMiddleGameBlack", SearchKind::TREE, 2, true}));
+INSTANTIATE_TEST_SUITE_P(Players, ComputerRequest,
+                         ::testing::Values(SearchCase{"MinMaxOpening", SearchKind::MINMAX, 2, false},
+                                           SearchCase{"TreeOpening", SearchKind::TREE, 2, false},
+                                           SearchCase{"RandomOpening", SearchKind::RANDOM, 1, false},
+                                           SearchCase{"MinMaxMiddleGameWhite", SearchKind::MINMAX, 1, true},
+                                           SearchCase{"MinMaxMiddleGameBlack", SearchKind::MINMAX, 2, true},
+                                           SearchCase{"TreeMiddleGameWhite", SearchKind::TREE, 1, true},
+                                           SearchCase{"TreeMiddleGameBlack", SearchKind::TREE, 2, true}));
 
 TEST(CheckersLogic, WithoutADriverPlaysARandomLegalStepAndSaysSo) {
   Table table;

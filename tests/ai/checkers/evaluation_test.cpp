@@ -42,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         EvaluationCase{"BackRowManOfPlayer2", Grid({{97, 2}}), 2, 5.0f + 3.0f + 4.0f},
         EvaluationCase{"FarRowKingIsOnlyAnEdgePiece", Grid({{93, 1, true}}), 1, 7.75f + 3.0f},
         EvaluationCase{"EdgeManOnTheMiddleRows", Grid({{40, 1}}), 1, 5.0f + 0.5f + 3.0f},
-        EvaluationCase{"ManCoveredFromBehind", Grid({{33, 1}, {22, 1}, {24, 1}}), 1,
-                       (5.0f + 3.0f) + 2 * (5.0f + 0.0f)},
+        EvaluationCase{"ManCoveredFromBehind", Grid({{33, 1}, {22, 1}, {24, 1}}), 1, (5.0f + 3.0f) + 2 * (5.0f + 0.0f)},
         EvaluationCase{"ManThatCanBeJumpedFromBehind", Grid({{33, 1}, {22, 2}}), 1, 5.0f - 3.0f},
         // A jump line needs the landing square empty.
         EvaluationCase{"BlockedJumpLine", Grid({{33, 1}, {22, 2}, {44, 2}}), 1, 5.0f - 0.0f},

@@ -97,14 +97,14 @@ TEST_P(DriverChoice, AsksTheSearchingPlayerOnlyWithThreeMovablePiecesOnAFirstReq
   EXPECT_EQ(scriptedRandom->move, answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, DriverChoice,
-    ::testing::Values(ChoiceCase{"OpeningFirst", OpeningTabletop(), true, true},
-                      ChoiceCase{"OpeningNotFirst", OpeningTabletop(), false, false},
-                      ChoiceCase{"ThreeMovablePieces", Grid({{0, 1}, {2, 1}, {4, 1}}), true, true},
-                      ChoiceCase{"TwoMovablePieces", Grid({{0, 1}, {2, 1}}), true, false},
-                      // A compulsory capture leaves one movable piece of three.
-                      ChoiceCase{"CaptureDue", Grid({{0, 1}, {4, 1}, {33, 1}, {44, 2}}), true, false}));
+INSTANTIATE_TEST_SUITE_P(Positions, DriverChoice,
+                         ::testing::Values(ChoiceCase{"OpeningFirst", OpeningTabletop(), true, true},
+                                           ChoiceCase{"OpeningNotFirst", OpeningTabletop(), false, false},
+                                           ChoiceCase{"ThreeMovablePieces", Grid({{0, 1}, {2, 1}, {4, 1}}), true, true},
+                                           ChoiceCase{"TwoMovablePieces", Grid({{0, 1}, {2, 1}}), true, false},
+                                           // A compulsory capture leaves one movable piece of three.
+                                           ChoiceCase{"CaptureDue", Grid({{0, 1}, {4, 1}, {33, 1}, {44, 2}}), true,
+                                                      false}));
 
 TEST_F(DriverTest, AFirstRequestClearsTheHeldMoveOfTheSearchingPlayerOnly) {
   UseScriptedPlayers();

@@ -131,8 +131,8 @@ TEST(IA_Tree, ASequenceNeverJumpsItsOwnPiecesAgainWhenTheSharedListIsCleared) {
   // capture sequences are being followed. Each sequence keeps its own record
   // of the pieces it took, so the search stays the size of the real captures
   // (without that record it grew until memory ran out).
-  const auto position = ReadPosition(
-      "B:W19,27,30,31,32,33,35,36,37,40,41,42,45,47:B3,6,8,9,10,11,12,13,14,15,16,21,24,25,26,29,K50");
+  const auto position =
+      ReadPosition("B:W19,27,30,31,32,33,35,36,37,40,41,42,45,47:B3,6,8,9,10,11,12,13,14,15,16,21,24,25,26,29,K50");
   ASSERT_TRUE(position.ok());
   Table table;
   table.logic->LoadTabletop(position.value().tabletop);

@@ -55,12 +55,11 @@ TEST_P(SelfPlay, PlaysAWholeGameOfLegalMovesToItsEnd) {
   EXPECT_EQ(run.GetWorld().ObjectCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairings, SelfPlay,
-    ::testing::Values(GameCase{"MinMaxAgainstTree", SearchKind::MINMAX, SearchKind::TREE, 1},
-                      GameCase{"TreeAgainstMinMax", SearchKind::TREE, SearchKind::MINMAX, 2},
-                      GameCase{"MinMaxAgainstRandom", SearchKind::MINMAX, SearchKind::RANDOM, 3},
-                      GameCase{"TreeAgainstTree", SearchKind::TREE, SearchKind::TREE, 4}));
+INSTANTIATE_TEST_SUITE_P(Pairings, SelfPlay,
+                         ::testing::Values(GameCase{"MinMaxAgainstTree", SearchKind::MINMAX, SearchKind::TREE, 1},
+                                           GameCase{"TreeAgainstMinMax", SearchKind::TREE, SearchKind::MINMAX, 2},
+                                           GameCase{"MinMaxAgainstRandom", SearchKind::MINMAX, SearchKind::RANDOM, 3},
+                                           GameCase{"TreeAgainstTree", SearchKind::TREE, SearchKind::TREE, 4}));
 
 TEST(SelfPlay, StopsAGameAtTheMoveCap) {
   engine::HeadlessRunner run;
@@ -107,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JudgeCase{"Player2HasNoPiece", Grid({{44, 1}}), 2, Outcome::PLAYER1_WINS},
                       // The man on 80 is stuck behind 91 and cannot jump it.
                       JudgeCase{"Player1Blocked", Grid({{80, 1}, {91, 2}}), 1, Outcome::PLAYER2_WINS},
-                      JudgeCase{"OnlyKingsLeft", Grid({{44, 1, true}, {99, 2, true}, {0, 2, true}}), 1,
-                                Outcome::DRAW},
+                      JudgeCase{"OnlyKingsLeft", Grid({{44, 1, true}, {99, 2, true}, {0, 2, true}}), 1, Outcome::DRAW},
                       // Kings only, and the side to move has no piece: the draw wins over the win.
                       JudgeCase{"KingTookTheLastPiece", Grid({{44, 1, true}}), 2, Outcome::DRAW},
                       JudgeCase{"NoPiecesAtAll", EmptyTabletop(), 1, Outcome::DRAW}));

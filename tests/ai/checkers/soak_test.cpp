@@ -8,8 +8,8 @@
 #include <map>
 
 #include "ai/checkers/self_play.hpp"
-#include "fixtures.hpp"
 #include "engine/platform/headless/headless_runner.hpp"
+#include "fixtures.hpp"
 #include "rules/checkers/complete_move.hpp"
 
 namespace sobremesa::checkers {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include <memory>
-#include <utility>
 
 namespace sobremesa::checkers {
 namespace {
