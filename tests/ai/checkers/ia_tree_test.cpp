@@ -113,6 +113,22 @@ TEST(IA_Tree, LeftoverPiecesAreClearedByTheFirstPlainMoveOfTheNextRequest) {
   EXPECT_NE(std::find(legal.begin(), legal.end(), player.move), legal.end());
 }
 
+TEST(IA_Tree, EntriesLeftInTheSharedListOnEmptySquaresAreNotTakenForPieces) {
+  Table table;
+  // 11x33 and 55x73 are the captures. toRemove still names four empty squares
+  // round 76 (left from an earlier request whose pieces are gone); taken for
+  // captured pieces they would be landing squares for the man on 55, in a
+  // ring that the rules' search would follow for ever.
+  table.logic->LoadTabletop(Grid({{11, 1}, {22, 2}, {55, 1}, {64, 2}}));
+  auto& player = table.AddPlayer<IA_Tree>();
+  player.toRemove = SquareList{66, 77, 86, 75};
+  ASSERT_GT(table.Ask(player, 1), 0);
+  EXPECT_TRUE(player.move == (Step{11, 33}) || player.move == (Step{55, 73}));
+  const Tree<engine::Vec4>* capture = ChildWithMove(*player.gameTree, 11, 33);
+  ASSERT_NE(capture, nullptr);
+  EXPECT_NE(ChildWithMove(*capture, 55, 73), nullptr) << "the other man's capture is listed after 11x33";
+}
+
 TEST(IA_Tree, SpreadsTheSearchOverFramesAndLeavesTheLiveBoardAlone) {
   Table table;
   table.logic->Init();
