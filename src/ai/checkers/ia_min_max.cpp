@@ -81,6 +81,7 @@ void IA_MinMax::EvaluateState(Tree<float>& parent, bool max) {
 }
 
 engine::Routine IA_MinMax::Process(engine::Ref<CheckersLogic> board) {
+  const std::uint32_t request = ++request_;
   StopSearch();  // what an abandoned request may have left running
   logic = board;
   for (auto& tree : ValueStates) disposal_.Add(std::move(tree));
@@ -88,6 +89,7 @@ engine::Routine IA_MinMax::Process(engine::Ref<CheckersLogic> board) {
   candidates.clear();
   routines = 0;
   co_await engine::FrameEnd{};
+  if (request != request_) co_return;  // a later request took over
   if (!logic) {
     GetLog().Error("checkers: the minimax player was asked for a move without a board");
     move = NO_STEP;
@@ -101,6 +103,7 @@ engine::Routine IA_MinMax::Process(engine::Ref<CheckersLogic> board) {
     Tree<float>* node = ValueStates.back().get();
     Tried tried = TryStep(root, step);
     co_await engine::FrameEnd{};
+    if (request != request_) co_return;  // a later request took over
     // The root's plain moves are followed by the opponent's replies at depth 0.
     if (tried.capture) {
       BeginNode(tried.next, 0, 1, step.y, node);
@@ -108,10 +111,12 @@ engine::Routine IA_MinMax::Process(engine::Ref<CheckersLogic> board) {
       BeginNode(tried.next, 0, -1, -1, node);
     }
     co_await engine::FrameEnd{};
+    if (request != request_) co_return;  // a later request took over
   }
   while (routines > 0) {
     disposal_.Run(TREE_NODES_PER_FRAME);
     co_await engine::FrameEnd{};
+    if (request != request_) co_return;  // a later request took over
   }
   searchRoutines_.clear();
 
@@ -126,6 +131,7 @@ engine::Routine IA_MinMax::Process(engine::Ref<CheckersLogic> board) {
       node.SetValue(v);
     })) {
       co_await engine::FrameEnd{};
+      if (request != request_) co_return;  // a later request took over
     }
     best = std::max(best, tree->Value());
   }

@@ -9,6 +9,7 @@
 namespace sobremesa::checkers {
 
 engine::Routine IA_Random::Process(engine::Ref<CheckersLogic> board) {
+  const std::uint32_t request = ++request_;
   moves.clear();
   if (!board) {
     GetLog().Error("checkers: the random player was asked for a move without a board");
@@ -19,11 +20,13 @@ engine::Routine IA_Random::Process(engine::Ref<CheckersLogic> board) {
   const SquareList fichas = board->GetFichasToMove(Player);
   for (const std::int32_t i : fichas) {
     co_await engine::FrameEnd{};
+    if (request != request_) co_return;  // a later request took over
     if (!board) break;
     SquareList none;
     for (const std::int32_t d : board->Moves(i, false, board->GetCelda(i), none)) moves.emplace_back(i, d);
   }
   co_await engine::FrameEnd{};
+  if (request != request_) co_return;  // a later request took over
   if (move != Step{0, 0}) {
     const Step reversal{move.y, move.x};
     std::vector<Step> kept;

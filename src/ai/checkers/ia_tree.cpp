@@ -136,6 +136,7 @@ engine::Routine IA_Tree::CalculateChildMoves(std::int32_t recursionLevel, Tree<e
 }
 
 engine::Routine IA_Tree::Process(engine::Ref<CheckersLogic> board) {
+  const std::uint32_t request = ++request_;
   StopSearch();  // what an abandoned request may have left running
   logic = board;
   GetLog().Info("tree");
@@ -163,10 +164,12 @@ engine::Routine IA_Tree::Process(engine::Ref<CheckersLogic> board) {
     Tree<engine::Vec4>& child = gameTree->AddChild(v);
     searchRoutines_.push_back(Begin(CalculateChildMoves(0, &child, v, CopyOfTabletop(logic->tabletop))));
     co_await engine::FrameEnd{};
+    if (request != request_) co_return;  // a later request took over
   }
   while (routinecounter > 0) {
     disposal_.Run(TREE_NODES_PER_FRAME);
     co_await engine::FrameEnd{};
+    if (request != request_) co_return;  // a later request took over
   }
   searchRoutines_.clear();
   // SumTreeMoves: UpdateTree(gameTree, true) spread over frames, then the pick.
@@ -181,6 +184,7 @@ engine::Routine IA_Tree::Process(engine::Ref<CheckersLogic> board) {
     node.Value().w = v;
   })) {
     co_await engine::FrameEnd{};
+    if (request != request_) co_return;  // a later request took over
   }
   move = PickBest();
   if (move == NO_STEP) GetLog().Error("checkers: the tree-search player found no move for player ", Player);

@@ -32,6 +32,11 @@ class IAI : public engine::Component {
   // frames; sets `move` and then `ready`. Begin it on this component. The live
   // board is read (and copied), never changed.
   virtual engine::Routine Process(engine::Ref<CheckersLogic> board) = 0;
+
+ protected:
+  // Counts the requests begun; a request that sees a later one begun ends
+  // without answering (the later one answers).
+  std::uint32_t request_ = 0;
 };
 
 // The work budget of a search spread over frames: each node routine takes a

@@ -126,3 +126,38 @@ TEST(CheckersLogic, LoadTabletopKeepsTheLoadFlagAndRebuildsTheInspectionCopy) {
 
 }  // namespace
 }  // namespace sobremesa::checkers
+
+namespace sobremesa::checkers {
+namespace {
+
+class Overlap : public ::testing::TestWithParam<SearchKind> {};
+
+// A request begun while the player still works on another takes over: the
+// earlier one never answers, and nothing of it is left running.
+TEST_P(Overlap, ALaterRequestTakesOver) {
+  testing::Table table(5);
+  table.logic->Init();
+  const ComputerSeat seat = AddComputerSeat(table.run.GetWorld(), "seat", GetParam(), 2);
+  IAI& player = *seat.searching;
+  player.Player = 2;
+  player.ready = false;
+  player.Begin(player.Process(engine::Ref<CheckersLogic>(table.logic)));
+  table.run.RunFrames(4);
+  ASSERT_FALSE(player.ready);
+  player.Begin(player.Process(engine::Ref<CheckersLogic>(table.logic)));
+  ASSERT_TRUE(table.run.RunUntil([&] { return player.ready; }, 10000));
+  EXPECT_TRUE(IsFirstStep(table.logic->tabletop, 2, player.move));
+  player.ready = false;
+  table.run.RunFrames(300);
+  EXPECT_FALSE(player.ready) << "the first request answered late";
+  EXPECT_EQ(table.run.Ctx().GetRoutines().LiveCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, Overlap,
+                         ::testing::Values(SearchKind::MINMAX, SearchKind::TREE, SearchKind::RANDOM),
+                         [](const ::testing::TestParamInfo<SearchKind>& param) {
+                           return std::string(SearchKindName(param.param));
+                         });
+
+}  // namespace
+}  // namespace sobremesa::checkers
