@@ -67,6 +67,16 @@ PlatformOpening SdlPlatform::Open(Context& context, const WindowSettings& settin
   if (SDL_InitSubSystem(SUBSYSTEMS) != 0) {
     return {nullptr, std::string("no video device: ") + SDL_GetError()};
   }
+  // With no display SDL falls back to drivers that draw nowhere; a window
+  // nobody can see is no window, unless that driver was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const std::string driverName = driver ? driver : "";
+  if ((driverName == "offscreen" || driverName == "dummy" || driverName == "evdev") &&
+      !(asked && driverName == asked)) {
+    SDL_QuitSubSystem(SUBSYSTEMS);
+    return {nullptr, "no display: SDL found only its '" + driverName + "' video driver"};
+  }
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
