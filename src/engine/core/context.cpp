@@ -82,7 +82,7 @@ void Context::Frame(float frameTime) {
   // 2. Physics steps.
   world_->RunStarts();
   stepAccumulator_ += static_cast<double>(frameTime);
-  const double step = Clock::STEP_TIME;
+  const double step = static_cast<double>(Clock::STEP_TIME);
   int steps = 0;
   while (stepAccumulator_ + 1e-9 >= step && steps < MAX_STEPS_PER_FRAME) {
     world_->RunStepTicks();

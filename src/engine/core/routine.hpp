@@ -24,6 +24,13 @@
 //   stopped with it. A routine that ends or is stopped lets its waiters go on.
 // - An exception that escapes a routine ends it and is logged with the name of
 //   its component's object; the frame loop goes on.
+// - A predicate written in place (`co_await Until{[this] {...}}`) may capture
+//   only trivially destructible values (`this`, pointers, numbers): GCC 12
+//   destroys the temporaries of a co_await expression twice. A predicate that
+//   owns state (a Ref, a shared_ptr, a string) is named first:
+//     auto ready = [table = tableRef] { return !table || table->isInit; };
+//     co_await Until{ready};
+//   The constructors of Until and While reject the unsafe form at compile time.
 // - Do not write capturing lambdas as routines: their captures die with the
 //   lambda object, before the routine has finished.
 //
@@ -34,6 +41,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -200,6 +208,12 @@ struct Seconds {
 };
 
 struct Until {
+  template <class F>
+  explicit Until(F&& f) : predicate(std::forward<F>(f)) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "a predicate that owns state (handles, smart pointers, strings) must be a named local: "
+                  "GCC 12 destroys the temporaries of a co_await expression twice");
+  }
   std::function<bool()> predicate;
   bool await_ready() const { return predicate(); }
   void await_suspend(Routine::Handle h) { h.promise().scheduler->WaitPredicate(h.promise().slot, std::move(predicate), true); }
@@ -207,6 +221,12 @@ struct Until {
 };
 
 struct While {
+  template <class F>
+  explicit While(F&& f) : predicate(std::forward<F>(f)) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "a predicate that owns state (handles, smart pointers, strings) must be a named local: "
+                  "GCC 12 destroys the temporaries of a co_await expression twice");
+  }
   std::function<bool()> predicate;
   bool await_ready() const { return !predicate(); }
   void await_suspend(Routine::Handle h) { h.promise().scheduler->WaitPredicate(h.promise().slot, std::move(predicate), false); }

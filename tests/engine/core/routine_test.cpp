@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -124,7 +125,30 @@ struct Waiter : Component {
     co_await While{[this] { return flag; }};
     seen.push_back(3);
   }
+  // Predicates that own state, named first as the routine notes ask.
+  Routine WaitOwned(std::shared_ptr<int> token) {
+    auto raised = [self = Ref<Waiter>(this), token] { return self && self->flag && *token == 7; };
+    co_await Until{raised};
+    seen.push_back(4);
+    auto stillRaised = [self = Ref<Waiter>(this), token] { return self && self->flag; };
+    co_await While{stillRaised};
+    seen.push_back(5);
+  }
 };
+
+TEST_F(RoutineTest, PredicatesThatOwnStateAreReleasedOnce) {
+  auto& w = run.GetWorld().Create("w").Add<Waiter>();
+  auto token = std::make_shared<int>(7);
+  w.Begin(w.WaitOwned(token));
+  run.Step();
+  EXPECT_TRUE(w.seen.empty());
+  w.flag = true;
+  run.Step();
+  w.flag = false;
+  run.Step();
+  EXPECT_EQ(w.seen, (std::vector<int>{4, 5}));
+  EXPECT_EQ(token.use_count(), 1);  // every copy released, none twice (the sanitizer build checks that)
+}
 
 TEST_F(RoutineTest, SecondsCountFrameTime) {
   auto& w = run.GetWorld().Create("w").Add<Waiter>();
