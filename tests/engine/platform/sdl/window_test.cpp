@@ -127,6 +127,26 @@ TEST_F(WindowTest, PushedEventsReachTheInputModel) {
   EXPECT_TRUE(context->QuitRequested());
 }
 
+TEST_F(WindowTest, AResizedWindowResizesTheScreen) {
+  OpenWindow(IVec2(320, 200));
+  if (HasFatalFailure() || IsSkipped()) return;
+  const float scale = static_cast<float>(platform->DrawableSize().x) / 320.0f;
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 400, 240);
+  // The window system may take a few round trips to apply it.
+  for (int i = 0; i < 60 && context->ScreenSize() != Vec2(400.0f, 240.0f) * scale; ++i) {
+    SDL_Delay(5);
+    context->Frame(1.0f / 60.0f);
+  }
+  EXPECT_EQ(context->ScreenSize(), Vec2(400.0f, 240.0f) * scale);
+  EXPECT_EQ(Vec2(platform->DrawableSize()), context->ScreenSize());
+  // The pointer maps with the new size: the top-left point is the top row of pixels.
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  Push(motion);
+  context->Frame(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(context->GetInput().Pointer().y, context->ScreenSize().y - 1.0f);
+}
+
 TEST_F(WindowTest, PointerVisibilityFollowsTheInputModel) {
   OpenWindow();
   if (HasFatalFailure() || IsSkipped()) return;
