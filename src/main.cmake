@@ -12,6 +12,11 @@ if(TARGET engine_render_gl)
   list(APPEND _sobremesa_game_deps engine_render_gl)
   set(_sobremesa_has_renderer 1)
 endif()
+set(_sobremesa_has_audio 0)
+if(TARGET engine_audio)
+  list(APPEND _sobremesa_game_deps engine_audio)
+  set(_sobremesa_has_audio 1)
+endif()
 if(TARGET scenes AND EXISTS "${CMAKE_CURRENT_LIST_DIR}/scenes/showcase.hpp")
   list(APPEND _sobremesa_game_deps scenes)
   set(_sobremesa_has_showcase 1)
@@ -21,4 +26,5 @@ sobremesa_executable(sobremesa SOURCES "${CMAKE_CURRENT_LIST_DIR}/main.cpp" DEPS
 target_compile_definitions(sobremesa PRIVATE
   SOBREMESA_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets"
   SOBREMESA_HAS_GL_RENDERER=${_sobremesa_has_renderer}
-  SOBREMESA_HAS_SHOWCASE=${_sobremesa_has_showcase})
+  SOBREMESA_HAS_SHOWCASE=${_sobremesa_has_showcase}
+  SOBREMESA_HAS_AUDIO=${_sobremesa_has_audio})

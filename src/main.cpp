@@ -27,6 +27,9 @@
 #if SOBREMESA_HAS_SHOWCASE
 #include "scenes/showcase.hpp"
 #endif
+#if SOBREMESA_HAS_AUDIO
+#include "engine/audio/audio_mixer.hpp"
+#endif
 
 namespace {
 
@@ -73,10 +76,28 @@ void PaintPlaceholder(engine::Context& context) {
   glDisable(GL_SCISSOR_TEST);
 }
 
-// Where the mixer's samples come from. Until the engine's mixer is wired in,
-// the device plays silence.
-engine::sdl::AudioDevice::Pull SoundSource(engine::Context& /*context*/) {
-  return [](float* out, int frames) { std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f); };
+// Opens the sound device fed by the engine's mixer (stereo floats; the mixer
+// follows the device's rate). Without the mixer in the build it plays silence.
+void OpenSound(engine::sdl::AudioDevice& device, engine::Context& context) {
+#if SOBREMESA_HAS_AUDIO
+  engine::AudioMixer& mixer = context.GetService<engine::AudioMixer>();
+  device.Open(
+      context.GetLog(), [&mixer](float* out, int frames) { mixer.PullForDevice(out, frames); },
+      engine::sdl::AudioFormat{48000, 2, 1024},
+      [&mixer](const engine::sdl::AudioFormat& got) { mixer.ConnectDevice(got.rate); });
+#else
+  device.Open(context.GetLog(), [](float*, int) {});  // the buffer comes zeroed: silence
+#endif
+}
+
+void CloseSound(engine::sdl::AudioDevice& device, [[maybe_unused]] engine::Context& context) {
+  const bool wasOpen = device.IsOpen();
+  device.Close();  // no pull runs after this
+#if SOBREMESA_HAS_AUDIO
+  if (wasOpen) context.GetService<engine::AudioMixer>().DisconnectDevice();
+#else
+  (void)wasOpen;
+#endif
 }
 
 int Run(const LaunchOptions& options) {
@@ -139,7 +160,7 @@ int Run(const LaunchOptions& options) {
   }
 
   engine::sdl::AudioDevice audio;
-  audio.Open(log, SoundSource(context));
+  OpenSound(audio, context);
 
   auto& scenes = context.GetScenes();
   scenes.Register(PLACEHOLDER_SCENE, "placeholder", [](engine::Context&) {});
@@ -183,7 +204,7 @@ int Run(const LaunchOptions& options) {
   }
 
   context.Shutdown();
-  audio.Close();
+  CloseSound(audio, context);
 #if SOBREMESA_HAS_GL_RENDERER
   renderer.Shutdown();  // while the GL context is still current
 #endif

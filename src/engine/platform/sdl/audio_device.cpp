@@ -11,7 +11,7 @@ namespace engine::sdl {
 
 AudioDevice::~AudioDevice() { Close(); }
 
-bool AudioDevice::Open(Log& log, Pull pull, AudioFormat wanted) {
+bool AudioDevice::Open(Log& log, Pull pull, AudioFormat wanted, Ready ready) {
   Close();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log.Info("no audio device (", SDL_GetError(), "): the game runs without sound");
@@ -30,11 +30,10 @@ bool AudioDevice::Open(Log& log, Pull pull, AudioFormat wanted) {
   want.callback = &AudioDevice::Callback;
   want.userdata = this;
   SDL_AudioSpec got{};
-  // The format stays float (SDL converts if the hardware wants another); rate,
-  // channels and buffer may change to what the device prefers.
+  // Sample format and channels stay as asked (SDL converts if the hardware
+  // wants others); the rate and the buffer may change to what the device prefers.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
-                                    SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device_ == 0) {
     log.Info("no audio device (", SDL_GetError(), "): the game runs without sound");
     pull_ = nullptr;
@@ -50,6 +49,8 @@ bool AudioDevice::Open(Log& log, Pull pull, AudioFormat wanted) {
   driver_ = driver ? driver : "?";
   log.Info("audio device: ", driver_, ", ", format_.rate, " Hz, ", format_.channels, " channels, ",
            format_.bufferFrames, " frames a buffer");
+  // The device was opened paused: nothing pulls before `ready` has run.
+  if (ready) ready(format_);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }

@@ -38,10 +38,15 @@ class AudioDevice {
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
+  // Runs on the calling thread once the device is open and before it first
+  // pulls, with the format obtained (a mixer sets its output rate here).
+  using Ready = std::function<void(const AudioFormat& obtained)>;
+
   // Opens the default output device and starts pulling. False (one log
-  // line) when there is no device; the device may give another rate or
-  // channel count than wanted: see Format().
-  bool Open(Log& log, Pull pull, AudioFormat wanted = {});
+  // line) when there is no device. The channel count is always the one
+  // asked for (SDL converts); the rate and buffer size may be the device's
+  // own: see Format().
+  bool Open(Log& log, Pull pull, AudioFormat wanted = {}, Ready ready = {});
   void Close();
   bool IsOpen() const { return device_ != 0; }
   const AudioFormat& Format() const { return format_; }

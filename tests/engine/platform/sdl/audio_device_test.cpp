@@ -44,12 +44,25 @@ TEST_F(AudioDeviceTest, PullsWholeBuffersFromItsSource) {
   UseDriver("dummy");
   std::atomic<int> framesSeen{-1};
   std::atomic<bool> wrongSize{false};
+  std::atomic<bool> pulledBeforeReady{false};
+  std::atomic<int> readyRate{0};
   AudioDevice device;
-  ASSERT_TRUE(device.Open(log, [&](float* out, int frames) {
-    framesSeen = frames;
-    for (int i = 0; i < frames * 2; ++i) out[i] = 0.25f;
-    if (frames <= 0) wrongSize = true;
-  }, AudioFormat{44100, 2, 512}));
+  ASSERT_TRUE(device.Open(
+      log,
+      [&](float* out, int frames) {
+        if (readyRate == 0) pulledBeforeReady = true;
+        framesSeen = frames;
+        for (int i = 0; i < frames * 2; ++i) out[i] = 0.25f;
+        if (frames <= 0) wrongSize = true;
+      },
+      AudioFormat{44100, 2, 512},
+      [&](const AudioFormat& got) {
+        // Nothing pulls yet: a mixer can reset its ring here without racing the device thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        readyRate = got.rate;
+      }));
+  EXPECT_EQ(readyRate.load(), device.Format().rate);
+  EXPECT_GT(readyRate.load(), 0);
   EXPECT_TRUE(device.IsOpen());
   EXPECT_EQ(device.DriverName(), "dummy");
   EXPECT_EQ(device.Format().channels, 2);
@@ -57,6 +70,7 @@ TEST_F(AudioDeviceTest, PullsWholeBuffersFromItsSource) {
   ASSERT_TRUE(PulledAtLeast(device, 3));
   EXPECT_EQ(framesSeen.load(), device.Format().bufferFrames);
   EXPECT_FALSE(wrongSize);
+  EXPECT_FALSE(pulledBeforeReady);
   device.Close();
   EXPECT_FALSE(device.IsOpen());
   // Closed means no more pulls.
