@@ -46,6 +46,7 @@ fs::path AssetFolder() {
   return fs::path(SOBREMESA_SOURCE_ASSETS);
 }
 
+#if !SOBREMESA_HAS_GL_RENDERER
 // Without the renderer there is still something to see: a board of
 // scissored clears, which needs no shaders in either GL profile.
 void PaintPlaceholder(engine::Context& context) {
@@ -75,6 +76,7 @@ void PaintPlaceholder(engine::Context& context) {
   }
   glDisable(GL_SCISSOR_TEST);
 }
+#endif
 
 // Opens the sound device fed by the engine's mixer (stereo floats; the mixer
 // follows the device's rate). Without the mixer in the build it plays silence.
