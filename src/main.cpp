@@ -102,8 +102,39 @@ void CloseSound(engine::sdl::AudioDevice& device, [[maybe_unused]] engine::Conte
 #endif
 }
 
+// The scenes this build can open, by name; the first is the default.
+std::vector<std::pair<std::string, int>> SceneNames() {
+  std::vector<std::pair<std::string, int>> names;
+#if SOBREMESA_HAS_SHOWCASE
+  names.emplace_back("showcase", SHOWCASE_SCENE);
+#endif
+  names.emplace_back("placeholder", PLACEHOLDER_SCENE);
+  return names;
+}
+
+void RegisterScenes(engine::SceneManager& scenes) {
+  scenes.Register(PLACEHOLDER_SCENE, "placeholder", [](engine::Context&) {});
+#if SOBREMESA_HAS_SHOWCASE
+  scenes.Register(SHOWCASE_SCENE, "showcase", [](engine::Context& c) { sobremesa::scenes::BuildShowcase(c); });
+#endif
+}
+
 int Run(const LaunchOptions& options) {
   const bool counted = options.frames > 0;
+  // The scene is checked first, so that a wrong name opens no window.
+  const auto names = SceneNames();
+  int start = names.front().second;
+  if (!options.scene.empty()) {
+    auto it = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == options.scene; });
+    if (it == names.end()) {
+      std::cerr << "sobremesa: unknown scene '" << options.scene << "' (this build has:";
+      for (const auto& n : names) std::cerr << " " << n.first;
+      std::cerr << ")\n";
+      return engine::sdl::EXIT_USAGE;
+    }
+    start = it->second;
+  }
+
   engine::ContextOptions co;
   co.logFile = engine::sdl::DefaultLogFile();
   co.assetFolder = AssetFolder();
@@ -165,28 +196,7 @@ int Run(const LaunchOptions& options) {
   OpenSound(audio, context);
 
   auto& scenes = context.GetScenes();
-  scenes.Register(PLACEHOLDER_SCENE, "placeholder", [](engine::Context&) {});
-#if SOBREMESA_HAS_SHOWCASE
-  scenes.Register(SHOWCASE_SCENE, "showcase", [](engine::Context& c) { sobremesa::scenes::BuildShowcase(c); });
-  int start = SHOWCASE_SCENE;
-#else
-  int start = PLACEHOLDER_SCENE;
-#endif
-  if (!options.scene.empty()) {
-    if (options.scene == "placeholder") {
-      start = PLACEHOLDER_SCENE;
-    } else if (options.scene == "showcase" && scenes.Has(SHOWCASE_SCENE)) {
-      start = SHOWCASE_SCENE;
-    } else {
-      std::cerr << "sobremesa: unknown scene '" << options.scene << "' (this build has:"
-                << (scenes.Has(SHOWCASE_SCENE) ? " showcase" : "") << " placeholder)\n";
-      context.Shutdown();
-      context.SetPlatform(nullptr);
-      platform.reset();
-      SDL_Quit();
-      return engine::sdl::EXIT_USAGE;
-    }
-  }
+  RegisterScenes(scenes);
   scenes.Load(start);
   scenes.ApplyPending();  // built before the first frame, so that frame 1 shows it
 

@@ -45,6 +45,11 @@ class WindowTest : public ::testing::Test {
     ws.hidden = true;
     ws.vsync = false;
     PlatformOpening opened = SdlPlatform::Open(*context, ws);
+    if (!opened.platform) {
+      // A virtual X server shared with other runs may be busy for a moment: one more try.
+      SDL_Delay(200);
+      opened = SdlPlatform::Open(*context, ws);
+    }
     if (!opened.platform) GTEST_SKIP() << "no display to open a window on: " << opened.error;
     platform = std::move(opened.platform);
     platform->SetPacing(false);
@@ -308,6 +313,11 @@ TEST(GameExecutable, HelpAndBadOptions) {
   const Outcome bad = RunGame("-u DISPLAY", "--frames zero", folder.Path());
   EXPECT_EQ(bad.exitCode, 64);
   EXPECT_NE(bad.output.find("--frames"), std::string::npos) << bad.output;
+  // A scene the build does not have is named, with those it has, before any window opens.
+  const Outcome scene = RunGame("-u DISPLAY", "--scene nowhere", folder.Path());
+  EXPECT_EQ(scene.exitCode, 64);
+  EXPECT_NE(scene.output.find("unknown scene 'nowhere'"), std::string::npos) << scene.output;
+  EXPECT_NE(scene.output.find("placeholder"), std::string::npos) << scene.output;
 }
 
 TEST(GameExecutable, AnUnwritableScreenshotIsAnErrorNotACrash) {
