@@ -190,6 +190,10 @@ WindowRequests EventTranslator::Apply(const SDL_Event& event) {
     case SDL_APP_TERMINATING:
       requests.quit = true;
       break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      // Nothing arrives while in the background: what is held now would stay held.
+      input_.ReleaseAll();
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:

@@ -64,6 +64,8 @@ std::string GlString(GLenum name) {
 PlatformOpening SdlPlatform::Open(Context& context, const WindowSettings& settings) {
   Log& log = context.GetLog();
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Android: the Back button arrives as a key (Key::Back, "CancelGUI") instead of ending the activity.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   if (SDL_InitSubSystem(SUBSYSTEMS) != 0) {
     return {nullptr, std::string("no video device: ") + SDL_GetError()};
   }

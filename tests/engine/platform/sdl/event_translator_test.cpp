@@ -335,6 +335,15 @@ TEST_F(EventTranslatorTest, WindowEvents) {
   EXPECT_FALSE(input.KeyHeld(Key::D));
   EXPECT_FALSE(input.MouseHeld(MouseButton::Left));
   EXPECT_FLOAT_EQ(input.AxisRaw("Horizontal"), 0.0f);
+
+  // Going to the background on a phone does the same.
+  Frame({KeyEvent(SDLK_AC_BACK, true)});
+  ASSERT_TRUE(input.Held("CancelGUI"));
+  SDL_Event background{};
+  background.type = SDL_APP_WILLENTERBACKGROUND;
+  Frame({background});
+  EXPECT_TRUE(input.KeyReleased(Key::Back));
+  EXPECT_FALSE(input.Held("CancelGUI"));
 }
 
 }  // namespace
