@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/audio_controller.hpp"
 #include "app/system_language.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/context.hpp"
@@ -54,7 +55,14 @@ void Game::OnCreated() {
   BeginLoading();
 }
 
-void Game::ApplyStoredVolume(float volume) { storedVolume = volume; }
+void Game::ApplyStoredVolume(float volume) {
+  storedVolume = volume;
+  if (AudioController* controller = audioController.Get()) {
+    controller->SetMaxVolume(volume);
+  } else {
+    GetLog().Warning("the application root has no audio controller: there is no music");
+  }
+}
 
 void Game::BeginLoading() { Begin(Loading()); }
 

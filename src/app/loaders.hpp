@@ -16,6 +16,7 @@ class Loaders : public engine::Component {
   std::shared_ptr<const CharacterDataLoader> characterDataLoader = std::make_shared<CharacterDataLoader>();
   std::shared_ptr<const ModelsLoader> modelsLoader = std::make_shared<ModelsLoader>();
   std::shared_ptr<const ModelsLoader> emotionalsLoader = std::make_shared<ModelsLoader>();
+  std::shared_ptr<const MusicLoader> musicLoader = std::make_shared<MusicLoader>();
   std::shared_ptr<const IKLoader> IkLoader = std::make_shared<IKLoader>();
 };
 

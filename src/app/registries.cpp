@@ -10,18 +10,11 @@ std::string IKKey(std::string_view gameId, std::string_view characterId) {
 }
 
 const engine::Prefab* TemplateRegistry::Get(std::string_view id) const {
-  for (const TemplateEntry& entry : nodes) {
-    if (entry.id == id) return &entry.data;
-  }
-  return nullptr;
+  const TemplateEntry* entry = FindById(nodes, id);
+  return entry ? &entry->data : nullptr;
 }
 
-const CharacterDataEntry* CharacterDataLoader::Find(std::string_view id) const {
-  for (const CharacterDataEntry& entry : nodes) {
-    if (entry.id == id) return &entry;
-  }
-  return nullptr;
-}
+const CharacterDataEntry* CharacterDataLoader::Find(std::string_view id) const { return FindById(nodes, id); }
 
 engine::PicturePtr CharacterDataLoader::Get(std::string_view id) const {
   const CharacterDataEntry* entry = Find(id);
@@ -57,10 +50,8 @@ std::string CharacterDataLoader::GetMusicLose(std::string_view id) const {
 }
 
 const engine::Prefab* IKEntry::GetData(std::string_view characterId) const {
-  for (const TemplateEntry& rig : data) {
-    if (rig.id == characterId) return &rig.data;
-  }
-  return nullptr;
+  const TemplateEntry* rig = FindById(data, characterId);
+  return rig ? &rig->data : nullptr;
 }
 
 const engine::Prefab* IKLoader::Get(std::string_view key) const {
@@ -68,10 +59,8 @@ const engine::Prefab* IKLoader::Get(std::string_view key) const {
   if (dash == std::string_view::npos || key.find('-', dash + 1) != std::string_view::npos) return nullptr;
   const std::string_view game = key.substr(0, dash);
   const std::string_view character = key.substr(dash + 1);
-  for (const IKEntry& entry : nodes) {
-    if (entry.id == game) return entry.GetData(character);  // later entries of the game are not searched
-  }
-  return nullptr;
+  const IKEntry* entry = FindById(nodes, game);  // later entries of the game are not searched
+  return entry ? entry->GetData(character) : nullptr;
 }
 
 const LenguageEntry* LenguageLoader::Get(int pos) const {
@@ -96,6 +85,11 @@ const LenguageEntry* LenguageLoader::GetPrev(int& pos) const {
   if (pos < 0 || pos >= Count()) return nullptr;
   pos = (pos + Count() - 1) % Count();
   return Get(pos);
+}
+
+engine::ClipPtr MusicLoader::Get(std::string_view id) const {
+  const MusicEntry* entry = FindById(nodes, id);
+  return entry ? entry->data : nullptr;
 }
 
 }  // namespace sobremesa::app

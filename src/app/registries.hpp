@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/audio_clip.hpp"
 #include "engine/core/picture.hpp"
 #include "engine/core/prefab.hpp"
 
@@ -26,6 +27,15 @@ inline constexpr std::string_view CHARACTER_IDS[] = {"Ch_000", "Ch_001", "Ch_002
 
 // The key of a seated rig in IKLoader: game id, "-", character id.
 std::string IKKey(std::string_view gameId, std::string_view characterId);
+
+// The first entry of `nodes` whose `id` is exactly `id`, or nullptr.
+template <class Entry>
+const Entry* FindById(const std::vector<Entry>& nodes, std::string_view id) {
+  for (const Entry& entry : nodes) {
+    if (entry.id == id) return &entry;
+  }
+  return nullptr;
+}
 
 // An entry mapping an id to an object template.
 struct TemplateEntry {
@@ -153,6 +163,26 @@ class LenguageLoader {
 
  private:
   std::vector<LenguageEntry> nodes;
+};
+
+// Music and sounds by id ("Mu_000", ...).
+struct MusicEntry {
+  std::string id;
+  engine::ClipPtr data;
+
+  const std::string& GetId() const { return id; }
+  const engine::ClipPtr& GetData() const { return data; }
+};
+
+class MusicLoader {
+ public:
+  MusicLoader() = default;
+  explicit MusicLoader(std::vector<MusicEntry> entries) : nodes(std::move(entries)) {}
+  // The clip of the first entry with `id`, or nullptr.
+  engine::ClipPtr Get(std::string_view id) const;
+
+ private:
+  std::vector<MusicEntry> nodes;
 };
 
 }  // namespace sobremesa::app

@@ -1,0 +1,9 @@
+#include "engine/ui/ui_button.hpp"
+
+namespace engine {
+
+void UiButton::Press() {
+  if (IsSelectable()) clicked.Emit();
+}
+
+}  // namespace engine
