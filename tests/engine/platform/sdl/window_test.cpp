@@ -320,6 +320,25 @@ TEST(GameExecutable, HelpAndBadOptions) {
   EXPECT_NE(scene.output.find("placeholder"), std::string::npos) << scene.output;
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+TEST(GameExecutable, RunsSilentWithoutASoundDeviceAndSoundsWithOne) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  TemporaryFolder folder("sobremesa-game");
+  const Outcome silent = RunGame("SDL_AUDIODRIVER=no-such-driver", "--size 64x64 --frames 10", folder.Path());
+  EXPECT_EQ(silent.exitCode, 0) << silent.output;
+  EXPECT_EQ(Occurrences(silent.output, "no audio device"), 1u) << silent.output;
+  // SDL's "dummy" driver pulls like a sound card and plays nothing.
+  const Outcome sound = RunGame("SDL_AUDIODRIVER=dummy", "--size 64x64 --frames 10", folder.Path());
+  EXPECT_EQ(sound.exitCode, 0) << sound.output;
+  EXPECT_EQ(Occurrences(sound.output, "audio device: dummy"), 1u) << sound.output;
+  EXPECT_EQ(Occurrences(sound.output, "no audio device"), 0u) << sound.output;
+}
+
 TEST(GameExecutable, AnUnwritableScreenshotIsAnErrorNotACrash) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   TemporaryFolder folder("sobremesa-game");
