@@ -52,7 +52,7 @@ class WindowTest : public ::testing::Test {
     }
     if (!opened.platform) GTEST_SKIP() << "no display to open a window on: " << opened.error;
     platform = std::move(opened.platform);
-    platform->SetPacing(false);
+    platform->SetPacing(true);
     context->SetPlatform(platform.get());
     context->Frame(1.0f / 60.0f);  // lets the window's own start-up events through
   }
@@ -150,6 +150,20 @@ TEST_F(WindowTest, AResizedWindowResizesTheScreen) {
   Push(motion);
   context->Frame(1.0f / 60.0f);
   EXPECT_FLOAT_EQ(context->GetInput().Pointer().y, context->ScreenSize().y - 1.0f);
+}
+
+TEST_F(WindowTest, WithoutVsyncFramesAreSpacedByTheTargetFrameRate) {
+  OpenWindow();  // vsync off
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_FALSE(platform->VsyncActive());
+  platform->SetPacing(true);
+  context->GetClock().SetTargetFrameRate(25);  // 40 ms
+  const Uint64 start = SDL_GetPerformanceCounter();
+  for (int i = 0; i < 6; ++i) context->Frame(1.0f / 25.0f);
+  const double elapsed =
+      static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+  // Only the lower bound: a loaded machine may run slower, never faster.
+  EXPECT_GE(elapsed, 5 * 0.040 - 0.002);
 }
 
 TEST_F(WindowTest, PointerVisibilityFollowsTheInputModel) {
