@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 using engine::sdl::LaunchOptions;
 
 constexpr int PLACEHOLDER_SCENE = 100;
-constexpr int SHOWCASE_SCENE = 101;
+[[maybe_unused]] constexpr int SHOWCASE_SCENE = 101;  // in builds with the showcase
 constexpr float FIXED_FRAME_TIME = 1.0f / 60.0f;  // runs with --frames: the same frames on every machine
 constexpr double LONGEST_FRAME = 0.25;            // a stall (debugger, window drag) counts as this much
 
