@@ -250,11 +250,16 @@ struct Outcome {
 Outcome RunGame(const std::string& environment, const std::string& arguments, const fs::path& folder) {
   const fs::path out = folder / "output.txt";
   // Settings and log go to the test's folder, never the user's.
-  // Leaks that SDL and Mesa keep at exit are not the game's (see CMakeLists.txt).
+  // Leaks that SDL and Mesa keep at exit, and the races of Mesa's
+  // uninstrumented rasteriser threads, are not the game's (see CMakeLists.txt).
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
+  const char* tsan = std::getenv("TSAN_OPTIONS");
+  const std::string tsanOptions =
+      std::string(tsan ? tsan : "") + ":suppressions=" + SOBREMESA_TSAN_SUPPRESSIONS;
   // `environment` comes first: env takes its -u options before any assignment.
-  const std::string command = "env " + environment + " ASAN_OPTIONS='" + asanOptions + "' SOBREMESA_CONFIG_HOME='" + (folder / "config").string() +
+  const std::string command = "env " + environment + " ASAN_OPTIONS='" + asanOptions + "' TSAN_OPTIONS='" + tsanOptions +
+                              "' SOBREMESA_CONFIG_HOME='" + (folder / "config").string() +
                               "' SOBREMESA_STATE_HOME='" + (folder / "state").string() + "' '" +
                               SOBREMESA_GAME_BINARY + "' " + arguments + " >'" + out.string() + "' 2>&1";
   Outcome o;
