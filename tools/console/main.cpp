@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_checkers.hpp"
 #include "console/console_connect4.hpp"
 
 namespace {
@@ -12,7 +13,7 @@ void PrintUsage(std::ostream& out) {
     out << "usage: sobremesa-console GAME [options]\n"
            "games:\n"
            "  connect4   Connect Four against the computer (sobremesa-console connect4 --help)\n"
-           "  checkers   Checkers 10 x 10 (not available yet)\n";
+           "  checkers   Checkers 10 x 10 against the computer (sobremesa-console checkers --help)\n";
 }
 
 }  // namespace
@@ -29,8 +30,7 @@ int main(int argc, char** argv) {
         return sobremesa::console::RunConnect4(rest, std::cin, std::cout, std::cerr);
     }
     if (game == "checkers") {
-        std::cerr << "sobremesa-console: checkers is not available yet.\n";
-        return 2;
+        return sobremesa::console::RunCheckers(rest, std::cin, std::cout, std::cerr);
     }
     if (game == "--help" || game == "-h" || game == "help") {
         PrintUsage(std::cout);

@@ -183,7 +183,7 @@ SoundBuilder& SoundBuilder::Tone(double start, float frequency, double held, con
   double phase = 0.0;
   for (std::size_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / rate_;
-    const double env = voice.envelope.Level(t, held);
+    const double env = static_cast<double>(voice.envelope.Level(t, held));
     double v = voice.wave == Wave::Noise ? static_cast<double>(NextNoise()) : WaveValue(voice.wave, phase, dt);
     for (std::size_t h = 0; h < voice.harmonics.size(); ++h) {
       const double k = static_cast<double>(h + 2);
