@@ -456,6 +456,8 @@ struct Renderer::Impl {
     CheckErrors("shadow pass");
   }
 
+  // Blending keeps the target's alpha opaque where it was (coverage adds up
+  // as "over" does), so a window or a screenshot is never see-through.
   void SetMaterial(const Material& m, bool receiveShadows) {
     GLuint texture = white;
     float flip = 0.0f;
@@ -484,9 +486,9 @@ struct Renderer::Impl {
       glEnable(GL_CULL_FACE);
     }
     if (m.blend == BlendMode::Transparent) {
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else if (m.blend == BlendMode::Additive) {
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     }
   }
 
@@ -576,7 +578,7 @@ struct Renderer::Impl {
     // Texts are quads in their object's XY plane, blended, tested against depth but not written.
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     overlay.Use();
     overlay.Set("uTexture", 0);
     for (TextMesh* t : texts) {
@@ -635,7 +637,7 @@ struct Renderer::Impl {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     overlay.Use();
     overlay.Set("uTexture", 0);
     overlay.Set("uTransform", glm::ortho(0.0f, static_cast<float>(screen.x), 0.0f, static_cast<float>(screen.y), -1.0f, 1.0f));

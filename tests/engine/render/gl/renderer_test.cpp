@@ -196,6 +196,7 @@ TEST_P(RendererTest, TransparentSurfacesBlendFarthestFirst) {
   const Picture p = Frame();
   // Over black: green at half, then red at half over it: (0.5, 0.25, 0).
   EXPECT_LE(Distance(At(p, W / 2, H / 2), Color(0.5f, 0.25f, 0.0f)), 4);
+  EXPECT_EQ(At(p, W / 2, H / 2).a, 1.0f);
   // Moving the near one behind flips the order.
   nearQuad.Object().SetPosition(Vec3(0, 0, 2));
   const Picture q = Frame();
@@ -367,6 +368,7 @@ TEST_P(RendererTest, OverlayQuadsLandOnTheirPixelsAndShareDraws) {
   EXPECT_LE(Distance(At(p, 5, 5), Color(1, 0, 0)), 1);           // bottom-left
   EXPECT_LE(Distance(At(p, W - 5, H - 5), Color(0, 1, 0)), 1);   // top-right
   EXPECT_LE(Distance(At(p, 80, 60), Color(0, 0, 0.5f)), 2);      // half blended over black
+  EXPECT_EQ(At(p, 80, 60).a, 1.0f);                              // and still opaque
   EXPECT_LE(Distance(At(p, 105, 5), Color(1, 1, 0)), 1);
   EXPECT_LE(Distance(At(p, 115, 5), Color(0, 0, 0)), 1);         // clipped away
   // Flat quads join the picture's draw.
