@@ -1,4 +1,5 @@
 #include "localization/localized_text.hpp"
+#include "localization/localize_text_mesh.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/platform/headless/headless_runner.hpp"
+#include "engine/render/text_mesh.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "localization/localization_host.hpp"
@@ -124,6 +126,27 @@ TEST_F(LocalizedTextTest, LogoIsEnglishForEveryLanguageButFrench) {
         ASSERT_NE(image.picture, nullptr) << language;
         EXPECT_EQ(image.picture->name, shown) << language;
     }
+}
+
+TEST_F(LocalizedTextTest, TextMeshIsTranslatedOnceAndKeepsItsLanguage) {
+    run->Step();
+    root->lenguage = "French";
+    auto make = [&] {
+        engine::World::Construction building(run->GetWorld());
+        engine::SceneObject& object = run->GetWorld().Create("sign");
+        auto& mesh = object.Add<engine::TextMesh>();
+        mesh.text = "Play";
+        object.Add<localizeTextMesh>();
+        return &mesh;
+    };
+    engine::TextMesh* mesh = make();
+    EXPECT_EQ(mesh->text, "Jouer");
+    root->lenguage = "German";
+    run->Step();
+    mesh->Object().SetActive(false);
+    mesh->Object().SetActive(true);
+    EXPECT_EQ(mesh->text, "Jouer");  // until its scene is built again
+    EXPECT_EQ(make()->text, "Spielen");
 }
 
 }  // namespace
