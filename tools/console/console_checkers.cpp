@@ -1,10 +1,9 @@
 #include "console/console_checkers.hpp"
+#include "console/console_options.hpp"
 
-#include <charconv>
 #include <iomanip>
 #include <istream>
 #include <ostream>
-#include <random>
 #include <string_view>
 
 #include "ai/checkers/checkers_logic.hpp"
@@ -25,26 +24,6 @@ using checkers::Position;
 constexpr std::int32_t HUMAN = 1;
 constexpr std::int32_t COMPUTER = 2;
 constexpr std::int32_t MAX_DEPTH = 4;
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-template <typename Integer>
-std::optional<Integer> ParseInteger(std::string_view text) {
-    Integer value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::vector<std::string> SplitMoves(std::string_view text) {
     std::vector<std::string> moves;
@@ -187,69 +166,44 @@ void PrintCheckersUsage(std::ostream& out) {
 
 std::optional<CheckersOptions> ParseCheckersOptions(const std::vector<std::string>& args, std::ostream& err) {
     CheckersOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            continue;
-        }
-        const bool takesValue = name == "--player" || name == "--depth" || name == "--first" || name == "--seed" ||
-                                name == "--fen" || name == "--moves";
-        if (!takesValue) {
-            err << "sobremesa-console checkers: unknown option '" << name << "' (try --help).\n";
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            err << "sobremesa-console checkers: " << name << " needs a value.\n";
-            return std::nullopt;
-        }
-        const std::string& value = args[++i];
-        if (name == "--player") {
-            const std::optional<checkers::SearchKind> kind = checkers::SearchKindNamed(value);
-            if (!kind.has_value()) {
-                err << "sobremesa-console checkers: --player takes 'random', 'minmax' or 'tree', not '" << value
-                    << "'.\n";
-                return std::nullopt;
+    const bool read = ReadOptions(
+        "checkers", args, {"--player", "--depth", "--first", "--seed", "--fen", "--moves"}, options.help, err,
+        [&options](const std::string& name, const std::string& value) -> std::string {
+            if (name == "--player") {
+                const std::optional<checkers::SearchKind> kind = checkers::SearchKindNamed(value);
+                if (!kind.has_value()) {
+                    return "--player takes 'random', 'minmax' or 'tree', not '" + value + "'";
+                }
+                options.player = *kind;
+            } else if (name == "--depth") {
+                const std::optional<std::int32_t> depth = ParseInteger<std::int32_t>(value);
+                if (!depth.has_value() || *depth < 0 || *depth > MAX_DEPTH) {
+                    return "--depth takes a depth from 0 to " + std::to_string(MAX_DEPTH) + ", not '" + value + "'";
+                }
+                options.depth = *depth;
+            } else if (name == "--first") {
+                return ReadFirst(value, options.humanFirst);
+            } else if (name == "--seed") {
+                return ReadSeed(value, options.seed);
+            } else if (name == "--fen") {
+                const checkers::ReadResult<Position> position = checkers::ReadPosition(value);
+                if (!position) {
+                    return "--fen: " + position.error();
+                }
+                options.start = position.value();
+            } else {
+                options.moves = SplitMoves(value);
             }
-            options.player = *kind;
-        } else if (name == "--depth") {
-            const std::optional<std::int32_t> depth = ParseInteger<std::int32_t>(value);
-            if (!depth.has_value() || *depth < 0 || *depth > MAX_DEPTH) {
-                err << "sobremesa-console checkers: --depth takes a depth from 0 to " << MAX_DEPTH << ", not '"
-                    << value << "'.\n";
-                return std::nullopt;
-            }
-            options.depth = *depth;
-        } else if (name == "--first") {
-            if (value != "human" && value != "computer") {
-                err << "sobremesa-console checkers: --first takes 'human' or 'computer', not '" << value << "'.\n";
-                return std::nullopt;
-            }
-            options.humanFirst = value == "human";
-        } else if (name == "--seed") {
-            options.seed = ParseInteger<std::uint64_t>(value);
-            if (!options.seed.has_value()) {
-                err << "sobremesa-console checkers: --seed takes a non-negative whole number, not '" << value
-                    << "'.\n";
-                return std::nullopt;
-            }
-        } else if (name == "--fen") {
-            const checkers::ReadResult<Position> position = checkers::ReadPosition(value);
-            if (!position) {
-                err << "sobremesa-console checkers: --fen: " << position.error() << ".\n";
-                return std::nullopt;
-            }
-            options.start = position.value();
-        } else {
-            options.moves = SplitMoves(value);
-        }
+            return {};
+        });
+    if (!read) {
+        return std::nullopt;
     }
     return options;
 }
 
 int PlayCheckers(const CheckersOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
-    const std::uint64_t seed = options.seed.value_or((static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
-                                                     std::random_device{}());
+    const std::uint64_t seed = SeedOrRandom(options.seed);
     engine::HeadlessOptions headless;
     headless.seed = seed;
     engine::HeadlessRunner run(headless);

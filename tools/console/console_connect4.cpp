@@ -1,12 +1,11 @@
 #include "console/console_connect4.hpp"
+#include "console/console_options.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <istream>
 #include <limits>
 #include <ostream>
-#include <random>
 #include <string_view>
 #include <thread>
 
@@ -25,26 +24,6 @@ using connect4::BoardState;
 constexpr std::int32_t COLUMNS = 7;
 constexpr std::int32_t ROWS = 6;
 constexpr std::int32_t MAX_DEPTH = COLUMNS * ROWS;
-
-template <typename Integer>
-std::optional<Integer> ParseInteger(std::string_view text) {
-    Integer value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 // The presenter of the console: the indicator has no picture here, the
 // column is only remembered.
@@ -155,70 +134,47 @@ void PrintConnect4Usage(std::ostream& out) {
 
 std::optional<Connect4Options> ParseConnect4Options(const std::vector<std::string>& args, std::ostream& err) {
     Connect4Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            continue;
-        }
-        const bool takesValue = name == "--first" || name == "--seed" || name == "--strength" || name == "--moves" ||
-                                name == "--perft" || name == "--positions";
-        if (!takesValue) {
-            err << "sobremesa-console connect4: unknown option '" << name << "' (try --help).\n";
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            err << "sobremesa-console connect4: " << name << " needs a value.\n";
-            return std::nullopt;
-        }
-        const std::string& value = args[++i];
-        if (name == "--first") {
-            if (value != "human" && value != "computer") {
-                err << "sobremesa-console connect4: --first takes 'human' or 'computer', not '" << value << "'.\n";
-                return std::nullopt;
+    const bool read = ReadOptions(
+        "connect4", args, {"--first", "--seed", "--strength", "--moves", "--perft", "--positions"}, options.help,
+        err, [&options](const std::string& name, const std::string& value) -> std::string {
+            if (name == "--first") {
+                return ReadFirst(value, options.humanFirst);
             }
-            options.humanFirst = value == "human";
-        } else if (name == "--seed") {
-            options.seed = ParseInteger<std::uint64_t>(value);
-            if (!options.seed.has_value()) {
-                err << "sobremesa-console connect4: --seed takes a non-negative whole number, not '" << value
-                    << "'.\n";
-                return std::nullopt;
+            if (name == "--seed") {
+                return ReadSeed(value, options.seed);
             }
-        } else if (name == "--strength") {
-            options.strength = ParseInteger<std::int32_t>(value);
-            if (!options.strength.has_value() || *options.strength < 1 ||
-                *options.strength == std::numeric_limits<std::int32_t>::max()) {
-                err << "sobremesa-console connect4: --strength takes a positive whole number, not '" << value
-                    << "'.\n";
-                return std::nullopt;
-            }
-        } else if (name == "--moves") {
-            options.moves.clear();
-            for (const char c : value) {
-                if (c < '1' || c > '0' + COLUMNS) {
-                    err << "sobremesa-console connect4: --moves takes column numbers 1 to " << COLUMNS << ", not '"
-                        << value << "'.\n";
-                    return std::nullopt;
+            if (name == "--strength") {
+                options.strength = ParseInteger<std::int32_t>(value);
+                if (!options.strength.has_value() || *options.strength < 1 ||
+                    *options.strength == std::numeric_limits<std::int32_t>::max()) {
+                    return "--strength takes a positive whole number, not '" + value + "'";
                 }
-                options.moves.push_back(c - '1');
+            } else if (name == "--moves") {
+                options.moves.clear();
+                for (const char c : value) {
+                    if (c < '1' || c > '0' + COLUMNS) {
+                        return "--moves takes column numbers 1 to " + std::to_string(COLUMNS) + ", not '" + value +
+                               "'";
+                    }
+                    options.moves.push_back(c - '1');
+                }
+            } else {
+                const std::optional<std::int32_t> depth = ParseInteger<std::int32_t>(value);
+                if (!depth.has_value() || *depth < 1 || *depth > MAX_DEPTH) {
+                    return name + " takes a depth from 1 to " + std::to_string(MAX_DEPTH) + ", not '" + value + "'";
+                }
+                (name == "--perft" ? options.perftDepth : options.positionsDepth) = *depth;
             }
-        } else {
-            const std::optional<std::int32_t> depth = ParseInteger<std::int32_t>(value);
-            if (!depth.has_value() || *depth < 1 || *depth > MAX_DEPTH) {
-                err << "sobremesa-console connect4: " << name << " takes a depth from 1 to " << MAX_DEPTH
-                    << ", not '" << value << "'.\n";
-                return std::nullopt;
-            }
-            (name == "--perft" ? options.perftDepth : options.positionsDepth) = *depth;
-        }
+            return {};
+        });
+    if (!read) {
+        return std::nullopt;
     }
     return options;
 }
 
 int PlayConnect4(const Connect4Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
-    const std::uint64_t seed = options.seed.value_or((static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
-                                                     std::random_device{}());
+    const std::uint64_t seed = SeedOrRandom(options.seed);
     connect4::Random random(seed);
     connect4::SearchWorkers workers;
     ConsolePresenter presenter;
