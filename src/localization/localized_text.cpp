@@ -3,7 +3,6 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui_graphic.hpp"
-#include "engine/ui/ui_text.hpp"
 #include "localization/localization_host.hpp"
 #include "localization/translate.hpp"
 
@@ -16,31 +15,34 @@ std::optional<std::string> Localize(const LocalizationHost& host, const std::str
 }
 }  // namespace
 
+void localizeUIText::OnCreated() { element_ = engine::Ref<engine::UiText>(Object().Find<engine::UiText>()); }
+
 void localizeUIText::OnEnabled() {
+    if (!element_) OnCreated();  // the text was added after this component
     const LocalizationHost* host = LocalizationHost::Current();
-    engine::UiText* element = Object().Find<engine::UiText>();
+    engine::UiText* element = element_.Get();
     if (isLocalized || !host || !element) return;
     id = element->text;
     const std::optional<std::string> s = Localize(*host, id);
     if (debug) GetLog().Info("localized '", id, "' as '", s.value_or("(table not ready)"), "'");
     if (!s) return;
-    Write(*s, host->CurrentLanguage());
+    Write(*element, *s, host->CurrentLanguage());
 }
 
 void localizeUIText::Tick() {
     const LocalizationHost* host = LocalizationHost::Current();
-    engine::UiText* element = Object().Find<engine::UiText>();
+    engine::UiText* element = element_.Get();
     if (!isLocalized || !host || !element) return;
     const std::string& language = host->CurrentLanguage();
     if (txt == language && element->text == last) return;
     if (element->text != last) id = element->text;
     const std::optional<std::string> s = Localize(*host, id);
     if (!s) return;
-    Write(*s, language);
+    Write(*element, *s, language);
 }
 
-void localizeUIText::Write(const std::string& text, const std::string& language) {
-    if (engine::UiText* element = Object().Find<engine::UiText>()) element->text = text;
+void localizeUIText::Write(engine::UiText& element, const std::string& text, const std::string& language) {
+    element.text = text;
     isLocalized = true;
     last = text;
     txt = language;

@@ -13,6 +13,8 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/picture.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/ui/ui_text.hpp"
 
 namespace sobremesa::localization {
 
@@ -24,11 +26,13 @@ public:
     std::string txt;   // the language in force when it last wrote
     bool debug = false;
 
+    void OnCreated() override;
     void OnEnabled() override;
     void Tick() override;
 
 private:
-    void Write(const std::string& text, const std::string& language);
+    void Write(engine::UiText& element, const std::string& text, const std::string& language);
+    engine::Ref<engine::UiText> element_;  // the text on this object
 };
 
 class ChangeOnLenguage : public engine::Component {
