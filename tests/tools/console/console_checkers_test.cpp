@@ -7,29 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "console_run.hpp"
+
 namespace sobremesa::console {
 namespace {
 
-struct ConsoleRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using testing::ConsoleRun;
+using testing::Occurrences;
 
 ConsoleRun RunWith(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunCheckers(args, in, out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& needle) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-        ++count;
-    }
-    return count;
+    return testing::RunGame(RunCheckers, args, input);
 }
 
 bool Has(const std::string& text, const std::string& needle) { return text.find(needle) != std::string::npos; }

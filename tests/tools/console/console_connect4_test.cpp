@@ -11,6 +11,7 @@
 
 #include "connect4/board.hpp"
 #include "connect4/board_pictures.hpp"
+#include "console_run.hpp"
 
 namespace sobremesa::console {
 namespace {
@@ -21,26 +22,11 @@ using connect4::testing::CaseName;
 using connect4::testing::FromPicture;
 using connect4::testing::Picture;
 
-struct ConsoleRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using testing::ConsoleRun;
+using testing::Occurrences;
 
 ConsoleRun RunWith(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunConnect4(args, in, out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& needle) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-        ++count;
-    }
-    return count;
+    return testing::RunGame(RunConnect4, args, input);
 }
 
 // The last board drawn in the output, read back cell by cell.
